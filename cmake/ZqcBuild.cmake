@@ -1,0 +1,58 @@
+# Shared build helpers: warnings, sanitizers, one library per folder, one test
+# executable per module.
+
+add_library(zqc_options INTERFACE)
+target_compile_options(zqc_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>)
+if(ZQC_WERROR)
+  target_compile_options(zqc_options INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror> $<$<CXX_COMPILER_ID:MSVC>:/WX>)
+endif()
+if(ZQC_SANITIZE)
+  target_compile_options(zqc_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zqc_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZQC_FUZZ)
+  # Every library gets coverage so the fuzzers can steer through it.
+  target_compile_options(zqc_options INTERFACE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  target_link_options(zqc_options INTERFACE -fsanitize=address)
+endif()
+
+# zqc_add_library(NAME [LINKS libs...]) builds every .cpp of the current folder
+# (and of posix/ or win32/ when PLATFORM_SPLIT is given) into a static library.
+function(zqc_add_library name)
+  cmake_parse_arguments(ARG "PLATFORM_SPLIT" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_PLATFORM_SPLIT)
+    if(WIN32)
+      file(GLOB system_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
+    else()
+      file(GLOB system_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+    endif()
+    list(APPEND sources ${system_sources})
+  endif()
+  if(NOT sources)
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${placeholder} "// ${name} has no sources yet.\n")
+    set(sources ${placeholder})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC zqc_options ${ARG_LINKS})
+endfunction()
+
+# zqc_add_test_module(NAME LINKS libs...) builds every *_test.cpp of the tests/
+# folder beside the calling CMakeLists.txt into one GoogleTest executable.
+function(zqc_add_test_module name)
+  if(NOT ZQC_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE zqc_options ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,41 @@
+#pragma once
+// The request transport: query value encoding, query request text and the
+// exchange of one HTTP/1.0 request over a connection of its own.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/tcp.h"
+#include "protocol/server_config.h"
+
+namespace zqc {
+
+/// Percent-encodes one query value, byte by byte (space as %20, never "+").
+std::string EncodeQueryValue(std::string_view value);
+
+/// One "&key=value" pair of a query; the value is encoded when the request is built.
+struct QueryPair {
+    std::string_view key;  ///< without "&" and "="
+    std::string value;
+};
+
+/// "POST " + path + query + " HTTP/1.0\r\n" [+ the form Content-Type line]
+/// + "Host: " + host + "\r\n\r\n", each value through EncodeQueryValue.
+std::string BuildQueryRequest(const ServerConfig& server, std::string_view path,
+                              const std::vector<QueryPair>& pairs, bool withFormContentType);
+
+struct ExchangeResult {
+    bool notConnected = false;  ///< NotConnected: nothing was sent
+    std::string answer;         ///< the whole response, cut at a zero byte
+};
+
+/// Connects to the server, sends request, waits waitBeforeReading, gathers the
+/// answer until the server closes (or a receive fails or times out) and closes.
+ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
+                               std::chrono::milliseconds waitBeforeReading,
+                               const platform::TcpTimeouts& timeouts = {});
+
+}  // namespace zqc
