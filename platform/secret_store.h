@@ -1,6 +1,7 @@
 #pragma once
 // The per-user secret store (the desktop's Secret Service on Linux, the
-// Credential Manager on Windows). Secrets are Windows-1252 text.
+// Credential Manager on Windows). Secrets and entry names are UTF-8 text;
+// callers convert from the program's 8-bit text.
 
 #include <optional>
 #include <string>
