@@ -1,0 +1,147 @@
+#include "protocol/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/loopback_server.h"
+
+namespace zqc {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AnswerChunk;
+using test::ConnectionScript;
+using test::LoopbackServer;
+
+const platform::TcpTimeouts Quick{300ms, 300ms};
+const std::string Request = "POST /zqc/test.php?&k=v HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+
+ServerConfig Loopback(std::uint16_t port) {
+    ServerConfig server;
+    server.host = "127.0.0.1";
+    server.port = port;
+    return server;
+}
+
+/// Letters only, so no zero byte cuts it.
+std::string Pattern(std::size_t size) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+ConnectionScript Chunked(std::vector<AnswerChunk> chunks) {
+    ConnectionScript script;
+    script.answer = std::move(chunks);
+    return script;
+}
+
+TEST(ExchangeRequest, GathersTheWholeAnswerInOrder) {
+    const std::string large = Pattern(200'000);
+    struct Case {
+        const char* label;
+        std::vector<AnswerChunk> chunks;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"several chunks with pauses",
+         {{"HTTP/1.0 200 OK\r\n", 0ms}, {"Content-Type: text/plain\r\n\r\n", 40ms}, {"one,", 40ms},
+          {"two", 40ms}},
+         "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\none,two"},
+        {"one send longer than a receive chunk", {{large, 0ms}}, large},
+        {"long answer in uneven pieces",
+         {{large.substr(0, 70'000), 0ms}, {large.substr(70'000, 1), 20ms}, {large.substr(70'001), 20ms}},
+         large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(Chunked(c.chunks));
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+        EXPECT_FALSE(result.notConnected);
+        EXPECT_EQ(result.answer.size(), c.answer.size());
+        EXPECT_TRUE(result.answer == c.answer);
+
+        const auto served = server.Served();
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served[0].received, Request) << "the request goes out unchanged";
+        EXPECT_TRUE(served[0].clientClosed) << "the connection is closed after the exchange";
+    }
+}
+
+TEST(ExchangeRequest, AnswerIsReadAfterTheWaitEvenWhenTheServerHasClosed) {
+    LoopbackServer server(test::CannedAnswer("HTTP/1.0 200 OK\r\n\r\nearly"));
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 200ms, Quick);
+    EXPECT_FALSE(result.notConnected);
+    EXPECT_EQ(result.answer, "HTTP/1.0 200 OK\r\n\r\nearly");
+}
+
+TEST(ExchangeRequest, ServerClosingWithoutAnswerGivesEmptyAnswer) {
+    LoopbackServer server(ConnectionScript{});
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+    EXPECT_FALSE(result.notConnected);
+    EXPECT_EQ(result.answer, "");
+    EXPECT_EQ(server.FirstRequest(), Request);
+}
+
+TEST(ExchangeRequest, UnreachableServerIsNotConnected) {
+    struct Case {
+        const char* label;
+        ServerConfig server;
+    };
+    ServerConfig unresolvable;
+    unresolvable.host = "no-such-host.invalid";
+    const Case cases[] = {
+        {"refused", Loopback(test::UnusedLoopbackPort())},
+        {"unresolvable name", unresolvable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExchangeResult result = ExchangeRequest(c.server, Request, 0ms, Quick);
+        EXPECT_TRUE(result.notConnected);
+        EXPECT_EQ(result.answer, "");
+    }
+}
+
+TEST(ExchangeRequest, SilentServerEndsTheAnswerWithWhatCame) {
+    ConnectionScript script = test::CannedAnswer("HTTP/1.0 200 OK\r\n\r\nhalf of it");
+    script.end = ConnectionScript::End::HoldOpen;
+    script.holdLimit = 5s;
+    LoopbackServer server(script);
+
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+    EXPECT_FALSE(result.notConnected);
+    EXPECT_EQ(result.answer, "HTTP/1.0 200 OK\r\n\r\nhalf of it");
+    const auto served = server.Served();
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_TRUE(served[0].clientClosed) << "the connection is closed after the time limit";
+}
+
+TEST(ExchangeRequest, ZeroByteEndsTheAnswer) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* label;
+        std::vector<AnswerChunk> chunks;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"inside a chunk", {{"abc\0def"s, 0ms}}, "abc"},
+        {"in a later chunk", {{"abc"s, 0ms}, {"de\0f"s, 40ms}, {"ghi"s, 40ms}}, "abcde"},
+        {"first byte", {{"\0abc"s, 0ms}}, ""},
+        {"beyond a receive chunk", {{Pattern(70'000) + "\0tail"s, 0ms}}, Pattern(70'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(Chunked(c.chunks));
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+        EXPECT_FALSE(result.notConnected);
+        EXPECT_TRUE(result.answer == c.answer) << result.answer.size() << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace zqc

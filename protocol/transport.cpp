@@ -1,0 +1,93 @@
+#include "protocol/transport.h"
+
+#include <array>
+#include <memory>
+#include <thread>
+
+namespace zqc {
+
+namespace {
+
+constexpr std::size_t ReceiveChunkSize = 65535;
+
+// Letters, digits, the unreserved marks and the reserved characters that do
+// not delimit a query ("&", "=", "+" and "#" would cut or change the value at
+// the server, so they are encoded).
+constexpr std::array<bool, 256> KeptBytes = [] {
+    std::array<bool, 256> kept{};
+    for (int c = 'A'; c <= 'Z'; ++c) kept[static_cast<std::size_t>(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c) kept[static_cast<std::size_t>(c)] = true;
+    for (int c = '0'; c <= '9'; ++c) kept[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("-_.!~*'();/?:@$,")) kept[static_cast<unsigned char>(c)] = true;
+    return kept;
+}();
+
+}  // namespace
+
+std::string EncodeQueryValue(std::string_view value) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (KeptBytes[byte]) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += Hex[byte >> 4];
+            encoded += Hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string BuildQueryRequest(const ServerConfig& server, std::string_view path,
+                              const std::vector<QueryPair>& pairs, bool withFormContentType) {
+    std::string request = "POST ";
+    request += path;
+    for (const QueryPair& pair : pairs) {
+        request += '&';
+        request += pair.key;
+        request += '=';
+        request += EncodeQueryValue(pair.value);
+    }
+    request += " HTTP/1.0\r\n";
+    if (withFormContentType) {
+        request += "Content-Type: application/x-www-form-urlencoded; charset=iso-8859-1\r\n";
+    }
+    request += "Host: " + HostHeaderValue(server) + "\r\n\r\n";
+    return request;
+}
+
+ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
+                               std::chrono::milliseconds waitBeforeReading,
+                               const platform::TcpTimeouts& timeouts) {
+    platform::StartNetwork();
+    const auto connection = platform::TcpConnection::Open(server.host, server.port, timeouts);
+    ExchangeResult result;
+    if (!connection) {
+        result.notConnected = true;
+        return result;
+    }
+    // Nothing can have come back for a request that did not get through.
+    if (!connection->SendAll(request)) {
+        return result;
+    }
+    if (waitBeforeReading.count() > 0) {
+        std::this_thread::sleep_for(waitBeforeReading);
+    }
+    const auto chunk = std::make_unique<char[]>(ReceiveChunkSize);
+    for (;;) {
+        const std::ptrdiff_t received = connection->Receive(chunk.get(), ReceiveChunkSize);
+        if (received <= 0) {
+            break;
+        }
+        result.answer.append(chunk.get(), static_cast<std::size_t>(received));
+    }
+    if (const std::size_t zero = result.answer.find('\0'); zero != std::string::npos) {
+        result.answer.resize(zero);
+    }
+    return result;
+}
+
+}  // namespace zqc
