@@ -10,7 +10,8 @@
 
 namespace zqc::platform {
 
-/// How long a connect and each wait for incoming bytes may last.
+/// How long a connect may last, and each wait for incoming bytes or for room to
+/// send (a peer that stops reading must not hold the caller forever).
 struct TcpTimeouts {
     std::chrono::milliseconds connect{10'000};
     std::chrono::milliseconds receive{30'000};
@@ -33,7 +34,8 @@ public:
     TcpConnection& operator=(const TcpConnection&) = delete;
     ~TcpConnection();
 
-    /// Sends all of data; false when the connection failed on the way.
+    /// Sends all of data; false when the connection failed on the way or a send
+    /// could make no progress within timeouts.receive.
     bool SendAll(std::string_view data);
 
     /// Receives up to capacity bytes into buffer. Returns the count received,
