@@ -59,7 +59,10 @@ function(zqc_add_test_module name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zqc_options ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   if(ARG_ENVIRONMENT)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # One CTest entry for the whole executable: discovered tests would keep
+    # only the first variable of the list.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()

@@ -1,0 +1,138 @@
+#include "core/language.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace zqc {
+namespace {
+
+// Each test sets the process-wide language; the value found is put back after.
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = CurrentLanguage(); }
+    void TearDown() override { SetCurrentLanguage(saved_); }
+
+private:
+    std::int32_t saved_ = LanguageAutomatic;
+};
+
+TEST_F(LanguageTest, LangPicksByTheCurrentLanguage) {
+    const struct {
+        std::int32_t language;
+        const char* expected;
+    } cases[] = {
+        {LanguageFrench, "Tous"}, {LanguageEnglish, "Alls"}, {7, ""},
+        {LanguageAutomatic, ""},  {-1, ""},                  {3, ""},
+    };
+    for (const auto& c : cases) {
+        SetCurrentLanguage(c.language);
+        EXPECT_EQ(Lang("Tous", "Alls"), c.expected) << "Language " << c.language;
+        EXPECT_EQ(Lang(c.language, "Tous", "Alls"), c.expected) << "Language " << c.language;
+    }
+}
+
+TEST_F(LanguageTest, LangIsReadWhenCalledNotWhenFirstUsed) {
+    SetCurrentLanguage(LanguageFrench);
+    EXPECT_EQ(Lang("Toujours visible", "Stay on top"), "Toujours visible");
+    SetCurrentLanguage(LanguageEnglish);
+    EXPECT_EQ(Lang("Toujours visible", "Stay on top"), "Stay on top");
+}
+
+TEST_F(LanguageTest, LangKeepsTheBytesOfEitherText) {
+    SetCurrentLanguage(LanguageFrench);
+    EXPECT_EQ(Lang("Cat\xE9gorie", "Category"), "Cat\xE9gorie");
+    EXPECT_EQ(Lang("Code seul", "Code Only "), "Code seul");
+    SetCurrentLanguage(LanguageEnglish);
+    EXPECT_EQ(Lang("Code seul", "Code Only "), "Code Only ") << "the trailing blank stays";
+    EXPECT_EQ(Lang(LanguageEnglish, "x", std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(ResolveLanguageValue, DefiniteValuesStayAndOthersFollowTheUser) {
+    const struct {
+        std::int32_t stored;
+        bool userIsFrench;
+        std::int32_t expected;
+    } cases[] = {
+        {0, true, LanguageFrench},  {0, false, LanguageEnglish},
+        {1, true, LanguageFrench},  {1, false, LanguageFrench},
+        {2, true, LanguageEnglish}, {2, false, LanguageEnglish},
+        // Outside 0 to 2 every text would be empty; such a value counts as automatic.
+        {-1, true, LanguageFrench}, {-1, false, LanguageEnglish},
+        {3, true, LanguageFrench},  {3, false, LanguageEnglish},
+        {7, true, LanguageFrench},  {7, false, LanguageEnglish},
+        {INT32_MIN, false, LanguageEnglish}, {INT32_MAX, true, LanguageFrench},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolveLanguage(c.stored, c.userIsFrench), c.expected)
+            << "stored " << c.stored << ", user French " << c.userIsFrench;
+    }
+}
+
+// The locale environment picks the user's language on POSIX systems.
+class ResolveCurrentLanguage : public LanguageTest {
+protected:
+    static constexpr std::array<const char*, 4> kNames = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
+    void SetUp() override {
+        LanguageTest::SetUp();
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            if (const char* value = std::getenv(kNames[i])) saved_[i] = value;
+            unsetenv(kNames[i]);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            if (saved_[i]) {
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(kNames[i]);
+            }
+        }
+        LanguageTest::TearDown();
+    }
+
+private:
+    std::array<std::optional<std::string>, 4> saved_;
+};
+
+TEST_F(ResolveCurrentLanguage, AutomaticFollowsTheSystem) {
+    for (const char* locale : {"fr_FR.UTF-8", "fr_CA.UTF-8", "fr_CH.UTF-8"}) {
+        setenv("LANG", locale, 1);
+        SetCurrentLanguage(LanguageAutomatic);
+        ResolveLanguage();
+        EXPECT_EQ(CurrentLanguage(), LanguageFrench) << locale;
+        EXPECT_EQ(Lang("Contributeur", "Contributor"), "Contributeur");
+    }
+    setenv("LANG", "de_DE.UTF-8", 1);
+    SetCurrentLanguage(LanguageAutomatic);
+    ResolveLanguage();
+    EXPECT_EQ(CurrentLanguage(), LanguageEnglish);
+}
+
+TEST_F(ResolveCurrentLanguage, ChosenLanguageOverridesTheSystem) {
+    setenv("LANG", "de_DE.UTF-8", 1);
+    SetCurrentLanguage(LanguageFrench);
+    ResolveLanguage();
+    EXPECT_EQ(CurrentLanguage(), LanguageFrench);
+
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    SetCurrentLanguage(LanguageEnglish);
+    ResolveLanguage();
+    EXPECT_EQ(CurrentLanguage(), LanguageEnglish);
+}
+
+TEST_F(ResolveCurrentLanguage, OutOfRangeValueResolvesSoTextsAreNotEmpty) {
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    SetCurrentLanguage(7);
+    ResolveLanguage();
+    EXPECT_EQ(CurrentLanguage(), LanguageFrench);
+    EXPECT_EQ(Lang("Tous", "Alls"), "Tous");
+}
+
+}  // namespace
+}  // namespace zqc
