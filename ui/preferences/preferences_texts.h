@@ -32,6 +32,13 @@ struct PreferencesTexts {
 
     /// Title of the directory requester of ButtonChooseTempDir.
     static constexpr TextPair ChooseTempDirTitle{"Dossier temporaire", "Temp path directory"};
+
+    /// After a Save whose password could not reach the secret store: it lasts
+    /// only until the program ends.
+    static constexpr TextPair PasswordKeptForThisRun{
+        "Le mot de passe ne peut pas \xEAtre enregistr\xE9 : il est gard\xE9 "
+         "jusqu'\xE0 la fermeture du programme",
+        "The password cannot be stored: it is kept until the program is closed"};
 };
 
 }  // namespace zqc

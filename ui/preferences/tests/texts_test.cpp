@@ -29,6 +29,10 @@ TEST(PreferencesTexts, KeepCapitalsAndSpellingAsGiven) {
         {"WindowTitle", PreferencesTexts::WindowTitle, "Preference", "Preference"},
         {"ChooseTempDirTitle", PreferencesTexts::ChooseTempDirTitle, "Dossier temporaire",
          "Temp path directory"},
+        {"PasswordKeptForThisRun", PreferencesTexts::PasswordKeptForThisRun,
+         "Le mot de passe ne peut pas \xEAtre enregistr\xE9 : il est gard\xE9 "
+         "jusqu'\xE0 la fermeture du programme",
+         "The password cannot be stored: it is kept until the program is closed"},
     });
 }
 
@@ -47,6 +51,7 @@ TEST(PreferencesTexts, NothingIsEmptyInEitherLanguage) {
         {"ComboLanguageFrench", PreferencesTexts::ComboLanguageFrench},
         {"ComboLanguageEnglish", PreferencesTexts::ComboLanguageEnglish},
         {"ChooseTempDirTitle", PreferencesTexts::ChooseTempDirTitle},
+        {"PasswordKeptForThisRun", PreferencesTexts::PasswordKeptForThisRun},
     });
 }
 

@@ -1,0 +1,28 @@
+#include "cli/cli_preferences.h"
+
+#include "core/ini_file.h"
+#include "core/preferences.h"
+
+namespace zqc::cli {
+
+void ReadCliPreferences(CliEnvironment& environment) {
+    // Only the two keys: a full ReadPreferences would also ask the secret store
+    // for a password this tool never sends.
+    IniFile ini;
+    if (!ini.Open(PreferencesFilePath())) return;
+    Preferences read;
+    for (const PreferenceKey& key : PreferenceKeys) {
+        const bool wanted = key.textField == &Preferences::Server || key.integerField == &Preferences::Language;
+        if (!wanted) continue;
+        ini.SelectGroup(key.group);
+        if (!ini.HasKey(key.key)) continue;
+        ReadPreferenceKey(ini, key, read);
+        if (key.textField == &Preferences::Server && !read.Server.empty()) {
+            environment.preferencesServer = read.Server;
+        } else if (key.integerField == &Preferences::Language) {
+            environment.preferencesLanguage = read.Language;
+        }
+    }
+}
+
+}  // namespace zqc::cli

@@ -1,0 +1,202 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/loopback_server.h"
+
+namespace zqc::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Record(const std::vector<std::string>& fields) {
+    std::string piece;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) piece += '\xAF';
+        piece += fields[i];
+    }
+    return piece + '\xA4';
+}
+
+// Three contributions, listed out of order: a Link (2008), Graphics code (March
+// 2011) and a Tools archive (July 2011, the newest).
+std::string ListAnswer() {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" +
+           Record({"C1300000000.000.xml", "000", "C1300000000.000.bin", "0", "demo.zq", "1300000000", "Bob",
+                   "pw", "4.60", " ", "Draw\ta circle", "long", "C013", "2d", "1", "1", "0", ""}) +
+           Record({"C1200000000.000.xml", "000", "C1200000000.000.bin", "0", "", "1200000000", "Zo\xE9", "pw",
+                   "4.51", " ", "Back\\slash", "", "C901", "", "1", "0", "0", "http://example.invalid/"}) +
+           Record({"C1310000000.000.xml", "000", "C1310000000.000.bin", "0", "tool.zip", "1310000000", "bob",
+                   "pw", "4.60", " ", "Zip tool", "", "C028", "", "0", "1", "1", ""});
+}
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliEnvironment ShortTimeouts() {
+    CliEnvironment environment;
+    environment.timeouts = {1000ms, 2000ms};
+    return environment;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliRun Call(std::vector<std::string> args, bool withServer = true) {
+        if (withServer) {
+            args.insert(args.begin(), {"--server", "127.0.0.1:" + std::to_string(server_.Port())});
+        }
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = RunCli(args, out, err, environment_);
+        return {status, out.str(), err.str()};
+    }
+
+    test::LoopbackServer server_{test::CannedAnswer(ListAnswer())};
+    CliEnvironment environment_ = ShortTimeouts();
+};
+
+const std::string kTools = "07 07 2011 (00:53)\t4.60\tZip tool\tbob\tTools\tC1310000000.000.bin\ttool.zip\n";
+const std::string kGraphics =
+    "13 03 2011 (07:06)\t4.60\tDraw\\ta circle\tBob\tGraphics\tC1300000000.000.bin\tdemo.zq\n";
+// The link's version column is empty; its contributor's accent reaches the terminal as UTF-8.
+const std::string kLink = "10 01 2008 (21:20)\t\tBack\\\\slash\tZo\xC3\xA9\tLink\tC1200000000.000.bin\t\n";
+
+TEST_F(CliTest, ListsNewestFirstWithEscapedUtf8Fields) {
+    const CliRun run = Call({"--lang", "en", "list"});
+    EXPECT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(run.out, kTools + kGraphics + kLink);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, SendsTheListRequestWithThePortInTheHostLine) {
+    Call({"list"});
+    EXPECT_EQ(server_.FirstRequest(),
+              "POST /zqc/zqcxmllist.php?&version=118 HTTP/1.0\r\n"
+              "Content-Type: application/x-www-form-urlencoded; charset=iso-8859-1\r\n"
+              "Host: 127.0.0.1:" + std::to_string(server_.Port()) + "\r\n\r\n");
+}
+
+TEST_F(CliTest, FiltersLikeTheMainList) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"list", "--os", "windows"}, kGraphics + kLink},
+        {{"list", "--os", "windows,linux"}, kGraphics},
+        {{"list", "--os", "mac"}, kTools},
+        {{"list", "--contributor", "bob"}, kTools},
+        {{"list", "--contributor", "Zo\xC3\xA9"}, kLink},
+        {{"list", "--category", "graphics"}, kGraphics},
+        {{"list", "--category", "C901"}, kLink},
+        {{"list", "--code-only"}, kGraphics},
+        {{"list", "--limit", "1"}, kTools},
+        {{"list", "--limit", "2", "--os", "windows"}, kGraphics},
+        {{"list", "--limit", "0"}, kTools + kGraphics + kLink},
+        {{"list", "--limit", "-1"}, ""},
+        {{"list", "--category", "Tools", "--contributor", "Bob"}, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Call(c.args);
+        EXPECT_EQ(run.status, ExitOk) << run.err;
+        EXPECT_EQ(run.out, c.expected) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(CliTest, PrintsTheCategoryRowsInTheChosenLanguage) {
+    const CliRun english = Call({"--lang", "en", "categories"});
+    ASSERT_EQ(english.status, ExitOk) << english.err;
+    std::vector<std::string> rows;
+    std::istringstream lines(english.out);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 38u);
+    EXPECT_EQ(rows[0], "Alls (3)");
+    EXPECT_EQ(rows[1], "Code Only  (1)");
+    EXPECT_EQ(rows[2], "Tutorials (0)");
+    EXPECT_EQ(rows[17], "Graphics (1)");
+    EXPECT_EQ(rows[23], "Link (1)");
+    EXPECT_EQ(rows[37], "XML (0)");
+
+    const CliRun french = Call({"categories", "--lang", "fr"});
+    EXPECT_EQ(french.out.substr(0, french.out.find("Tutorials")), "Tous (3)\nCode seul (1)\n");
+}
+
+TEST_F(CliTest, UnreachableServerExitsWithThreeAndTheSystemMessage) {
+    const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
+    const CliRun english = Call({"--server", refused, "--lang", "en", "list"}, false);
+    EXPECT_EQ(english.status, ExitNotConnected);
+    EXPECT_EQ(english.err, "Unable To connect To the server\n");
+    EXPECT_EQ(english.out, "");
+    const CliRun french = Call({"--lang", "fr", "--server", refused, "categories"}, false);
+    EXPECT_EQ(french.status, ExitNotConnected);
+    EXPECT_EQ(french.err, "Impossible de se connecter avec le serveur\n");
+}
+
+TEST_F(CliTest, ServerComesFromTheOptionThenTheVariableThenThePreferences) {
+    const std::string live = "127.0.0.1:" + std::to_string(server_.Port());
+    const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
+    environment_.serverVariable = refused;
+    environment_.preferencesServer = live;
+    EXPECT_EQ(Call({"list"}, false).status, ExitNotConnected);   // the variable beats the preferences
+    EXPECT_EQ(Call({"--server", live, "list"}, false).status, ExitOk);
+    environment_.serverVariable.reset();
+    EXPECT_EQ(Call({"list"}, false).status, ExitOk);             // then the preferences
+}
+
+TEST_F(CliTest, LanguageFollowsThePreferencesThenTheSystem) {
+    const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
+    environment_.userLanguageIsFrench = true;
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Impossible de se connecter avec le serveur\n");
+    environment_.preferencesLanguage = 2;
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Unable To connect To the server\n");
+    environment_.preferencesLanguage = 9;  // out of range: automatic, not silent
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Impossible de se connecter avec le serveur\n");
+}
+
+TEST(CliUsage, BadCommandLinesExitWithTwoAndTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"lst"},
+        {"list", "--limit"},
+        {"list", "--limit", "abc"},
+        {"list", "--limit", "5x"},
+        {"list", "--os", "beos"},
+        {"list", "--os", "windows,"},
+        {"list", "--category", "Nope"},
+        {"list", "--category", "Tools", "--code-only"},
+        {"--lang", "de", "list"},
+        {"--server", "host:0", "list"},
+        {"--server", "", "list"},
+        {"categories", "--limit", "3"},
+        {"list", "categories"},
+    };
+    for (const auto& args : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
+        EXPECT_NE(err.str().find("usage: zqc-cli"), std::string::npos);
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(CliUsage, HelpGoesToStandardOutput) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"--help"}, out, err, {}), ExitOk);
+    EXPECT_EQ(out.str().rfind("usage: zqc-cli", 0), 0u);
+}
+
+TEST(EscapeField, WritesControlsAndBackslashVisibly) {
+    EXPECT_EQ(EscapeField("a\tb\rc\nd\\e"), "a\\tb\\rc\\nd\\\\e");
+    EXPECT_EQ(EscapeField("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9");
+}
+
+}  // namespace
+}  // namespace zqc::cli

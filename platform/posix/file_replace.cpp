@@ -1,0 +1,214 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace zqc::platform {
+
+namespace {
+
+// Closes a descriptor on every way out of a function.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now, so that a failing close (a delayed write error) can be seen.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The directory part of path ("" for a bare name) and the name part.
+void SplitPath(const std::string& path, std::string& directory, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        directory.clear();
+        name = path;
+    } else {
+        directory = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+}
+
+// A name no other writer of this directory uses at the same time: the process
+// id, a per-process counter and the clock; O_EXCL catches what is left.
+std::string TemporaryName(const std::string& directory, const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.tmp", static_cast<long>(::getpid()),
+                  counter.fetch_add(1), static_cast<unsigned long long>(ticks));
+    // Hidden, and never equal to the file's own name.
+    return directory + "." + name + suffix;
+}
+
+// Where the replacement must land: the file a symbolic link names, so that the
+// link itself survives.
+bool ResolveTarget(const std::string& path, std::string& target) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        target = path;
+        return true;
+    }
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) return false;
+    target = resolved.get();
+    return true;
+}
+
+void SyncDirectory(const std::string& directory) {
+    const char* name = directory.empty() ? "." : directory.c_str();
+    FileDescriptor fd(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename is done; a file system that cannot flush a directory still
+    // holds the new file, so a failure here changes nothing for the caller.
+    if (fd.Valid()) ::fsync(fd.Get());
+}
+
+std::string WithSeparator(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, std::string_view content) {
+    if (path.empty()) return false;
+    std::string target;
+    if (!ResolveTarget(path, target)) return false;
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) return false;
+        // A file that cannot be written keeps its content, as it would with a
+        // write in place; the rename alone would only need the directory.
+        FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!probe.Valid()) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string directory;
+    std::string name;
+    SplitPath(target, directory, name);
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(directory, name);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    FileDescriptor file(fd);
+
+    bool ok = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
+    if (ok && exists) {
+        ok = ::fchmod(file.Get(), old.st_mode & 07777) == 0;
+        // Keeps the owner when allowed (a file of another user edited by root);
+        // an ordinary user cannot give a file away, and need not.
+        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+            [[maybe_unused]] const int ignored = ::fchown(file.Get(), old.st_uid, old.st_gid);
+        }
+    }
+    ok = file.Close() && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(directory);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.Valid()) return false;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+
+    std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    content = std::move(bytes);
+    return true;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    const std::string current = CurrentDirectoryWithSeparator();
+    if (current.empty()) return path;
+    return current + path;
+}
+
+std::string CurrentDirectoryWithSeparator() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return WithSeparator(buffer.data());
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string HomeDirectoryWithSeparator() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return WithSeparator(home);
+
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') return {};
+        return WithSeparator(found->pw_dir);
+    }
+}
+
+}  // namespace zqc::platform
