@@ -338,19 +338,21 @@ TEST_F(PreferencesFile, WriteCutShortKeepsTheOldFile) {
 }
 
 TEST_F(PreferencesFile, ReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root ignores permission bits; WriteCutShortKeepsTheOldFile and "
-                        "FailedWriteIsSilentAndChangesNothing show the failure for root";
-    }
     CopyFixture("saved_then_closed.prefs");
     const std::string old = ReadBytes(path_);
     const Preferences preferences = Read();
-    ASSERT_EQ(::chmod(dir_.Path().c_str(), 0555), 0);
-    EXPECT_FALSE(Save(preferences, "/elsewhere/", 1, "10", "other", "pw").fileWritten);
-    EXPECT_FALSE(WriteWindowGeometry(preferences, 9, 9, 9, 9));
-    ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+    // Plain checks, not gtest assertions: for root the body runs in a child process.
+    const bool kept = test::RunWithoutRootPrivileges(dir_.Path(), [&] {
+        bool ok = ::chmod(dir_.Path().c_str(), 0555) == 0;
+        ok = ok && !Save(preferences, "/elsewhere/", 1, "10", "other", "pw").fileWritten;
+        ok = ok && !WriteWindowGeometry(preferences, 9, 9, 9, 9);
+        ok = ::chmod(dir_.Path().c_str(), 0755) == 0 && ok;
+        return ok && ReadBytes(path_) == old;
+    });
+    EXPECT_TRUE(kept) << "a read-only directory must lose the write silently";
     EXPECT_EQ(ReadBytes(path_), old);
     EXPECT_EQ(Read().User, "contributor1");
+    EXPECT_EQ(StoredPassword(), "(none)") << "a failed Save leaves the store alone";
 }
 
 }  // namespace

@@ -126,24 +126,22 @@ TEST(ReplaceFileContent, WriteFailureMidwayKeepsOldFileAndRemovesTemporary) {
 }
 
 TEST(ReplaceFileContent, ReadOnlyDirectoryOrFileKeepsOldContent) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root ignores permission bits; WriteFailureMidwayKeepsOldFileAndRemovesTemporary "
-                        "and FailsWhereNoFileCanBeMadeEvenForRoot show the failure for root";
-    }
     TemporaryDirectory dir;
     const std::string path = dir.File("zqc.prefs");
     WriteBytes(path, "old");
 
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_FALSE(ReplaceFileContent(path, "new")) << "a read-only file is not replaced";
+    // Plain checks, not gtest assertions: for root the body runs in a child process.
+    const bool kept = test::RunWithoutRootPrivileges(dir.Path(), [&] {
+        bool ok = ::chmod(path.c_str(), 0444) == 0;
+        ok = ok && !ReplaceFileContent(path, "new") && ReadBytes(path) == "old";  // read-only file
+        ok = ok && ::chmod(path.c_str(), 0644) == 0 && ::chmod(dir.Path().c_str(), 0555) == 0;
+        ok = ok && !ReplaceFileContent(path, "new");  // read-only directory
+        ok = ::chmod(dir.Path().c_str(), 0755) == 0 && ok;
+        return ok && ReadBytes(path) == "old" &&
+               DirectoryNames(dir.Path()) == std::vector<std::string>{"zqc.prefs"};
+    });
+    EXPECT_TRUE(kept) << "a read-only file or directory must fail the write and keep the old content";
     EXPECT_EQ(ReadBytes(path), "old");
-
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    EXPECT_FALSE(ReplaceFileContent(path, "new")) << "read-only directory";
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    EXPECT_EQ(ReadBytes(path), "old");
-    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"zqc.prefs"});
 }
 
 // A process killed while replacing the file, at whatever point, leaves the old
