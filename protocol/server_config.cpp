@@ -37,6 +37,13 @@ std::optional<ServerConfig> ParseServerSetting(std::string_view setting) {
     if (server.host.empty()) {
         return std::nullopt;
     }
+    // The host goes into the request's Host line: a blank or a line break would
+    // end that line early and let the rest pass for headers of its own.
+    for (const char c : server.host) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == '\x7F') {
+            return std::nullopt;
+        }
+    }
     if (colon != std::string_view::npos) {
         const auto port = ParsePort(text.substr(colon + 1));
         if (!port) {

@@ -15,8 +15,8 @@ struct ServerConfig {
 };
 
 /// Reads a host setting "host" or "host:port" (port 80 when absent). Blanks
-/// around it are ignored. Empty when the host is empty or the port is not a
-/// number from 1 to 65535.
+/// around it are ignored. Empty when the host is empty or holds a blank or a
+/// control character, or the port is not a number from 1 to 65535.
 std::optional<ServerConfig> ParseServerSetting(std::string_view setting);
 
 /// The value of a request's Host line: the host, with ":port" only when the

@@ -35,6 +35,9 @@ TEST(ParseServerSetting, ReadsHostAndOptionalPort) {
         {":80", std::nullopt, 0},
         {"", std::nullopt, 0},
         {"   ", std::nullopt, 0},
+        {"my host", std::nullopt, 0},
+        {"host\r\nX-Injected: 1", std::nullopt, 0},
+        {"host\n:81", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("setting \"" + c.setting + "\"");
