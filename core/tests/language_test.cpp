@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_environment.h"
+
 namespace zqc {
 namespace {
 
@@ -75,29 +77,8 @@ TEST(ResolveLanguageValue, DefiniteValuesStayAndOthersFollowTheUser) {
 
 // The locale environment picks the user's language on POSIX systems.
 class ResolveCurrentLanguage : public LanguageTest {
-protected:
-    static constexpr std::array<const char*, 4> kNames = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
-
-    void SetUp() override {
-        LanguageTest::SetUp();
-        for (std::size_t i = 0; i < kNames.size(); ++i) {
-            if (const char* value = std::getenv(kNames[i])) saved_[i] = value;
-            unsetenv(kNames[i]);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < kNames.size(); ++i) {
-            if (saved_[i]) {
-                setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                unsetenv(kNames[i]);
-            }
-        }
-        LanguageTest::TearDown();
-    }
-
 private:
-    std::array<std::optional<std::string>, 4> saved_;
+    test::ScopedLocaleEnvironment locale_;
 };
 
 TEST_F(ResolveCurrentLanguage, AutomaticFollowsTheSystem) {

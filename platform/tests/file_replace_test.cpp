@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/tests/file_temp_dir.h"
+#include "tests/support/scoped_environment.h"
 
 namespace zqc::platform {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for code that works with files: a temporary directory removed at
 // the end, whole-file reads and writes, a child process whose files cannot
-// grow, and the current directory or an environment variable set for one test.
+// grow, and the current directory set for one test.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -147,29 +147,5 @@ private:
     std::filesystem::path old_;
 };
 
-/// Sets (or, given nullopt, unsets) an environment variable for the object's lifetime.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(std::string name, const std::optional<std::string>& value)
-        : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        Set(value);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-    ~ScopedEnvironmentVariable() { Set(old_); }
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace zqc::test

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_environment.h"
+
 namespace zqc::platform {
 namespace {
 
@@ -46,28 +48,10 @@ TEST(WindowsLanguageIdIsFrench, LooksAtThePrimaryLanguageOnly) {
 // Sets the locale variables for one test and puts the process's own values back.
 class LocaleEnvironment : public ::testing::Test {
 protected:
-    static constexpr std::array<const char*, 4> kNames = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
-
-    void SetUp() override {
-        for (std::size_t i = 0; i < kNames.size(); ++i) {
-            const char* value = std::getenv(kNames[i]);
-            if (value != nullptr) saved_[i] = value;
-            unsetenv(kNames[i]);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < kNames.size(); ++i) {
-            if (saved_[i]) {
-                setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                unsetenv(kNames[i]);
-            }
-        }
-    }
     static void Set(const char* name, const char* value) { setenv(name, value, 1); }
 
 private:
-    std::array<std::optional<std::string>, 4> saved_;
+    test::ScopedLocaleEnvironment locale_;
 };
 
 TEST_F(LocaleEnvironment, FrenchLocalesGiveFrench) {
