@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/language.h"
 #include "core/text.h"
+#include "ui/main/main_texts.h"
 
 namespace zqc {
 
@@ -93,8 +93,8 @@ std::vector<std::string> ContributionRowColumns(const Contribution& record) {
 std::vector<std::string> CategoryListRows(const ContributionLibrary& library) {
     std::vector<std::string> rows;
     rows.reserve(CategoryRowCount);
-    rows.push_back(CountedRow(Lang("Tous", "Alls"), library.ContributionCount()));
-    rows.push_back(CountedRow(Lang("Code seul", "Code Only "), library.CodeOnlyCount));
+    rows.push_back(CountedRow(MainTexts::CategoryAll(), library.ContributionCount()));
+    rows.push_back(CountedRow(MainTexts::CategoryCodeOnly(), library.CodeOnlyCount));
     for (std::size_t row = CategoryRowFirst; row < CategoryRowCount; ++row) {
         // The names come from the table, as the category list copies them in
         // before it shows them.
