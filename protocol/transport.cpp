@@ -1,5 +1,6 @@
 #include "protocol/transport.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <thread>
@@ -61,7 +62,7 @@ std::string BuildQueryRequest(const ServerConfig& server, std::string_view path,
 
 ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
                                std::chrono::milliseconds waitBeforeReading,
-                               const platform::TcpTimeouts& timeouts) {
+                               const platform::TcpTimeouts& timeouts, std::size_t maxAnswerBytes) {
     platform::StartNetwork();
     const auto connection = platform::TcpConnection::Open(server.host, server.port, timeouts);
     ExchangeResult result;
@@ -77,8 +78,9 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
         std::this_thread::sleep_for(waitBeforeReading);
     }
     const auto chunk = std::make_unique<char[]>(ReceiveChunkSize);
-    for (;;) {
-        const std::ptrdiff_t received = connection->Receive(chunk.get(), ReceiveChunkSize);
+    while (result.answer.size() < maxAnswerBytes) {
+        const std::size_t room = std::min(ReceiveChunkSize, maxAnswerBytes - result.answer.size());
+        const std::ptrdiff_t received = connection->Receive(chunk.get(), room);
         if (received <= 0) {
             break;
         }

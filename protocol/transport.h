@@ -3,6 +3,7 @@
 // exchange of one HTTP/1.0 request over a connection of its own.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,10 +33,17 @@ struct ExchangeResult {
     std::string answer;         ///< the whole response, cut at a zero byte
 };
 
+/// The most an answer may hold; a server that sends more is cut off there, so
+/// that it cannot exhaust the memory. The list of a very large library is a
+/// few tens of megabytes.
+inline constexpr std::size_t MaxAnswerBytes = std::size_t{256} << 20;
+
 /// Connects to the server, sends request, waits waitBeforeReading, gathers the
-/// answer until the server closes (or a receive fails or times out) and closes.
+/// answer until the server closes (or a receive fails or times out, or
+/// maxAnswerBytes have come) and closes.
 ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
                                std::chrono::milliseconds waitBeforeReading,
-                               const platform::TcpTimeouts& timeouts = {});
+                               const platform::TcpTimeouts& timeouts = {},
+                               std::size_t maxAnswerBytes = MaxAnswerBytes);
 
 }  // namespace zqc

@@ -121,6 +121,14 @@ TEST(ExchangeRequest, SilentServerEndsTheAnswerWithWhatCame) {
     EXPECT_TRUE(served[0].clientClosed) << "the connection is closed after the time limit";
 }
 
+TEST(ExchangeRequest, AnswerBeyondTheLimitIsCutThere) {
+    const std::string endless = Pattern(300'000);
+    LoopbackServer server(Chunked({{endless.substr(0, 150'000)}, {endless.substr(150'000)}}));
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick, 100'000);
+    EXPECT_FALSE(result.notConnected);
+    EXPECT_EQ(result.answer, endless.substr(0, 100'000));
+}
+
 TEST(ExchangeRequest, ZeroByteEndsTheAnswer) {
     using namespace std::string_literals;
     struct Case {
