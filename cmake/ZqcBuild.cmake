@@ -41,14 +41,19 @@ function(zqc_add_library name)
   target_link_libraries(${name} PUBLIC zqc_options ${ARG_LINKS})
 endfunction()
 
-# zqc_add_test_module(NAME [PATTERN glob] [ENVIRONMENT vars...] LINKS libs...)
+# zqc_add_test_module(NAME [PATTERN glob] [SERIAL] [ENVIRONMENT vars...] LINKS libs...)
 # builds the files of the tests/ folder beside the calling CMakeLists.txt that
-# match PATTERN (default *_test.cpp) into one GoogleTest executable.
+# match PATTERN (default *_test.cpp) into one GoogleTest executable. SERIAL
+# keeps every other test from running beside these (they share outside state).
 function(zqc_add_test_module name)
   if(NOT ZQC_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PATTERN" "LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "PATTERN" "LINKS;ENVIRONMENT" ${ARGN})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   if(NOT ARG_PATTERN)
     set(ARG_PATTERN "*_test.cpp")
   endif()
@@ -62,8 +67,8 @@ function(zqc_add_test_module name)
     # One CTest entry for the whole executable: discovered tests would keep
     # only the first variable of the list.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL ${serial})
   endif()
 endfunction()
