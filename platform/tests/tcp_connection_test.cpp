@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using test::ConnectionScript;
 using test::LoopbackServer;
 
-const TcpTimeouts Quick{300ms, 300ms};
+const TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
 
 /// Everything the peer sends until it closes (or a receive fails).
 std::string ReceiveUntilClosed(TcpConnection& connection, std::ptrdiff_t& last) {

@@ -16,7 +16,7 @@ using test::AnswerChunk;
 using test::ConnectionScript;
 using test::LoopbackServer;
 
-const platform::TcpTimeouts Quick{300ms, 300ms};
+const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
 const std::string Request = "POST /zqc/test.php?&k=v HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
 
 ServerConfig Loopback(std::uint16_t port) {

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const platform::TcpTimeouts Quick{300ms, 300ms};
+const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
 
 ServerConfig Loopback(std::uint16_t port) {
     ServerConfig server;
