@@ -3,7 +3,7 @@
 # bus, a throw-away home and XDG directories, and gnome-keyring's secrets
 # component unlocked with a fixed password. Exits with the command's status.
 #
-#   scripts/with-keyring.sh ctest --test-dir build -R secret
+#   scripts/with-keyring.sh ctest --test-dir build -R Secret
 #
 # Inside, ZQC_REQUIRE_SECRET_SERVICE=1 makes the password store tests fail
 # instead of skip when the store cannot be reached, and
