@@ -12,7 +12,8 @@ void ReadCliPreferences(CliEnvironment& environment) {
     if (!ini.Open(PreferencesFilePath())) return;
     Preferences read;
     for (const PreferenceKey& key : PreferenceKeys) {
-        const bool wanted = key.textField == &Preferences::Server || key.integerField == &Preferences::Language;
+        const bool wanted =
+            key.textField == &Preferences::Server || key.integerField == &Preferences::Language;
         if (!wanted) continue;
         ini.SelectGroup(key.group);
         if (!ini.HasKey(key.key)) continue;
