@@ -12,6 +12,10 @@ namespace zqc {
 /// follows. Values beyond the 32-bit range saturate.
 std::int32_t ParseLeadingInt32(std::string_view text);
 
+/// c with A to Z turned into a to z (or the other way); other bytes unchanged.
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 /// text with the ASCII letters A to Z (or a to z) turned to the other case;
 /// other bytes, accented letters included, are unchanged.
 std::string ToUpperAscii(std::string_view text);

@@ -127,8 +127,6 @@ private:
     std::unordered_map<std::string_view, int> rows_;
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A value to sort on, with its first eight bytes lowered and packed into an
 // integer so that most comparisons never touch the text. Missing bytes count
 // as zero, which keeps a prefix first.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/tests/text_pair_checks.h"
 #include "tests/support/scoped_environment.h"
 
 namespace zqc {
@@ -15,12 +16,8 @@ namespace {
 
 // Each test sets the process-wide language; the value found is put back after.
 class LanguageTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = CurrentLanguage(); }
-    void TearDown() override { SetCurrentLanguage(saved_); }
-
 private:
-    std::int32_t saved_ = LanguageAutomatic;
+    test::LanguageScope language_{CurrentLanguage()};
 };
 
 TEST_F(LanguageTest, LangPicksByTheCurrentLanguage) {

@@ -7,6 +7,7 @@
 #include "core/language.h"
 #include "protocol/contribution.h"
 #include "ui/main/contribution_filter.h"
+#include "core/tests/text_pair_checks.h"
 
 namespace zqc {
 namespace {
@@ -226,12 +227,8 @@ TEST(ContributionRowColumnsTest, FiveColumnsWithoutVersionForLinks) {
 }
 
 class CategoryListRowsTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = CurrentLanguage(); }
-    void TearDown() override { SetCurrentLanguage(saved_); }
-
 private:
-    std::int32_t saved_ = LanguageAutomatic;
+    test::LanguageScope language_{CurrentLanguage()};  // puts the process's language back
 };
 
 TEST_F(CategoryListRowsTest, CountsInBothLanguages) {
