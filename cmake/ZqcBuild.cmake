@@ -72,3 +72,39 @@ function(zqc_add_test_module name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL ${serial})
   endif()
 endfunction()
+
+# zqc_wx: wxWidgets 3.2 for the window libraries. Its headers are system
+# headers so that our warning flags do not apply to them.
+function(zqc_find_wx)
+  if(TARGET zqc_wx)
+    return()
+  endif()
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview core base)
+  add_library(zqc_wx INTERFACE)
+  target_include_directories(zqc_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(zqc_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(zqc_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(zqc_wx INTERFACE ${wxWidgets_LIBRARIES})
+endfunction()
+
+# zqc_add_gui_test_module(NAME [PATTERN glob] LINKS libs...) builds a test
+# executable that runs the real toolkit: its main() starts wxWidgets before the
+# tests (tests/support/gui_test_main.cpp). Each run gets an X server of its own
+# (scripts/run-gui-test.sh), so GUI modules can run beside each other.
+function(zqc_add_gui_test_module name)
+  if(NOT ZQC_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "PATTERN" "LINKS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "*_test.cpp")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${ARG_PATTERN})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE zqc_options ${ARG_LINKS} zqc_gui_test_support)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-gui-test.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,89 @@
+// The desktop's own message boxes, requesters, clipboard and browser.
+
+#include "ui/common/ui_services.h"
+#include "ui/common/wx_text.h"
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace zqc {
+namespace {
+
+class DesktopUiServices final : public UiServices {
+public:
+    MessageAnswer ShowMessage(wxWindow* parent, const std::string& title, const std::string& text,
+                              MessageButtons buttons) override {
+        long style = wxOK;
+        if (buttons == MessageButtons::YesNo) {
+            style = wxYES_NO;
+        } else if (buttons == MessageButtons::YesNoCancel) {
+            style = wxYES_NO | wxCANCEL;
+        }
+        wxMessageDialog dialog(parent, ToWx(text), ToWx(title), style);
+        switch (dialog.ShowModal()) {
+            case wxID_YES:
+                return MessageAnswer::Yes;
+            case wxID_NO:
+                return MessageAnswer::No;
+            case wxID_CANCEL:
+                return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+            default:
+                return MessageAnswer::Ok;
+        }
+    }
+
+    std::optional<std::string> ChooseFile(wxWindow* parent, const std::string& title,
+                                          const std::string& startPath) override {
+        wxFileDialog dialog(parent, ToWx(title), ToWx(startPath), wxString(), wxFileSelectorDefaultWildcardStr,
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) {
+            return std::nullopt;
+        }
+        return FromWx(dialog.GetPath());
+    }
+
+    std::optional<std::string> ChooseDirectory(wxWindow* parent, const std::string& title,
+                                               const std::string& startPath) override {
+        wxDirDialog dialog(parent, ToWx(title), ToWx(startPath), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) {
+            return std::nullopt;
+        }
+        return FromWx(dialog.GetPath());
+    }
+
+    bool SetClipboardText(const std::string& text) override {
+        wxClipboardLocker lock;
+        if (!lock) {
+            return false;
+        }
+        return wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
+    }
+
+    bool PasteIntoEditor(const std::string& /*editorHandle*/) override {
+        // The hand-off to the IDE comes with the file fetch.
+        return false;
+    }
+
+    bool OpenWebAddress(const std::string& address) override {
+        if (!IsWebAddress(address)) {
+            return false;
+        }
+        return wxLaunchDefaultBrowser(ToWx(address));
+    }
+
+    void RunOnGuiThread(std::function<void()> step) override {
+        if (wxTheApp != nullptr) {
+            wxTheApp->CallAfter(std::move(step));
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<UiServices> MakeDesktopUiServices() { return std::make_unique<DesktopUiServices>(); }
+
+}  // namespace zqc

@@ -1,0 +1,35 @@
+#pragma once
+// Fonts and colours shared by every window.
+
+#include <wx/colour.h>
+#include <wx/font.h>
+
+namespace zqc {
+
+/// Labels, combo boxes and the reload button are this tall.
+inline constexpr int ControlHeight = 22;
+
+struct Rgb {
+    unsigned char red, green, blue;
+};
+
+inline constexpr Rgb WindowRgb{255, 255, 255};
+inline constexpr Rgb OSBoxRgb{248, 231, 182};
+inline constexpr Rgb CategoryListRgb{253, 253, 183};
+inline constexpr Rgb DetailsRgb{255, 255, 225};
+inline constexpr Rgb BusyRgb{249, 237, 143};
+inline constexpr Rgb LinkRgb{255, 140, 0};
+inline constexpr Rgb LinkHoverRgb{255, 69, 0};
+
+inline wxColour ToColour(Rgb rgb) { return wxColour(rgb.red, rgb.green, rgb.blue); }
+
+/// Creates FontNormal (Arial 10 pt), FontTitle (11 pt bold) and FontLink
+/// (11 pt). Where Arial is missing, its metric twin Liberation Sans serves.
+/// Call once, after the toolkit has started.
+void CreateFonts();
+
+const wxFont& FontNormal();
+const wxFont& FontTitle();
+const wxFont& FontLink();
+
+}  // namespace zqc
