@@ -25,7 +25,7 @@ ninja -C build-asan
 echo "== fuzz targets (clang, libFuzzer)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQC_FUZZ=ON \
   -DZQC_TESTS=OFF -DZQC_BENCH=OFF >/dev/null
-ninja -C build-fuzz
+ninja -C build-fuzz zqc_fuzzers
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
