@@ -1,6 +1,9 @@
 #pragma once
 // Crash-safe replacement of a whole file's content.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,5 +27,40 @@ std::string CurrentDirectoryWithSeparator();
 
 /// The user's home (profile) directory ending with a path separator; empty when unknown.
 std::string HomeDirectoryWithSeparator();
+
+/// Makes target a copy of the regular file at source, replacing a file of that
+/// name. The copy is written beside target under another name and then renamed,
+/// so a failure (false) leaves any old target as it was and no partial copy.
+/// Not flushed to disk: meant for working copies.
+bool CopyFileReplacing(const std::string& source, const std::string& target);
+
+/// Deletes the file at path. True when no file is left there (also when there
+/// was none), false when it stays.
+bool RemoveFile(const std::string& path);
+
+/// A regular file opened for reading from its first byte, so that a large file
+/// can be read piece by piece; closed when destroyed.
+class InputFile {
+public:
+    /// Opens the regular file at path; null when it is missing, is not a
+    /// regular file or cannot be opened for reading.
+    static std::unique_ptr<InputFile> Open(const std::string& path);
+
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    /// The size of the file in bytes when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    /// Reads up to capacity bytes into buffer: the count read, 0 at the end of
+    /// the file, -1 on a read failure.
+    std::ptrdiff_t Read(char* buffer, std::size_t capacity);
+
+private:
+    InputFile(std::intptr_t handle, std::uint64_t size) : handle_(handle), size_(size) {}
+    std::intptr_t handle_;
+    std::uint64_t size_;
+};
 
 }  // namespace zqc::platform

@@ -211,4 +211,65 @@ std::string HomeDirectoryWithSeparator() {
     }
 }
 
+bool CopyFileReplacing(const std::string& source, const std::string& target) {
+    if (target.empty()) return false;
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!in.Valid()) return false;
+    struct stat info {};
+    if (::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+
+    std::string directory;
+    std::string name;
+    SplitPath(target, directory, name);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(directory, name);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    FileDescriptor out(fd);
+
+    bool ok = true;
+    std::vector<char> buffer(65536);
+    while (ok) {
+        const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            ok = WriteAll(out.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        }
+    }
+    ok = out.Close() && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<InputFile>(new InputFile(fd, static_cast<std::uint64_t>(info.st_size)));
+}
+
+InputFile::~InputFile() { ::close(static_cast<int>(handle_)); }
+
+std::ptrdiff_t InputFile::Read(char* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle_), buffer, capacity);
+        if (got >= 0 || errno != EINTR) return got < 0 ? -1 : got;
+    }
+}
+
 }  // namespace zqc::platform

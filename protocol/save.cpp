@@ -1,0 +1,176 @@
+#include "protocol/save.h"
+
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include "protocol/protocol_texts.h"
+#include "protocol/transport.h"
+
+namespace zqc {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string RemoveEvery(std::string_view text, std::string_view marker) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, start)) {
+        result.append(text.substr(start, at - start));
+        start = at + marker.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+std::string ReplaceEvery(std::string_view text, char from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == from) {
+            result += to;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+void AppendPair(std::string& query, std::string_view key, std::string_view encodedValue) {
+    query += '&';
+    query += key;
+    query += '=';
+    query += encodedValue;
+}
+
+}  // namespace
+
+std::string ContributionStamp(const platform::LocalDateTime& when) {
+    using namespace std::chrono;
+    const year_month_day date{year{when.year}, month{static_cast<unsigned>(when.month)},
+                              day{static_cast<unsigned>(when.day)}};
+    const std::int64_t days = sys_days{date}.time_since_epoch().count();
+    const std::int64_t seconds =
+        days * 86400 + std::int64_t{when.hour} * 3600 + std::int64_t{when.minute} * 60 + when.second;
+    return std::to_string(seconds);
+}
+
+std::string CurrentContributionStamp() { return ContributionStamp(platform::CurrentLocalDateTime()); }
+
+ContributionIdentity NewContributionIdentity(std::string_view stamp) {
+    const std::string base = "C" + std::string(stamp) + ".000.";
+    return {base + "xml", "000", base + "bin", std::string(stamp)};
+}
+
+std::string CleanDescription(std::string_view text) { return RemoveEvery(RemoveEvery(text, "<?"), "?>"); }
+
+SelectedContribution ContributionFromEditor(const EditorValues& values, EditorMode mode, std::string_view stamp,
+                                            std::string_view categoryCode, SelectedContribution base) {
+    if (mode == EditorMode::New) {
+        ContributionIdentity identity = NewContributionIdentity(stamp);
+        base.xmlfile = std::move(identity.xmlfile);
+        base.xmlsubv = std::move(identity.xmlsubv);
+        base.hostfile = std::move(identity.hostfile);
+        base.date = std::move(identity.date);
+    }
+    base.download = "0";
+    base.file = values.file;
+    base.contributor = values.user;
+    base.zqversion = values.zqversion;
+    base.sdescription = CleanDescription(values.sdescription);
+    base.ldescription = CleanDescription(values.ldescription);
+    base.category = std::string(categoryCode);
+    base.tags = values.tags;
+    base.tagwindow = values.tagWindows ? "1" : "0";
+    base.taglinux = values.tagLinux ? "1" : "0";
+    base.tagmac = values.tagMac ? "1" : "0";
+    base.zqpostlink = values.link;
+    return base;
+}
+
+SaveFieldCheck CheckSaveFields(const SelectedContribution& selected) {
+    if (selected.category == LinkCategoryCode) {
+        return TrimSpaces(selected.zqpostlink).empty() ? SaveFieldCheck::LinkMissing : SaveFieldCheck::Complete;
+    }
+    if (TrimSpaces(selected.sdescription).empty() || TrimSpaces(selected.file).empty()) {
+        return SaveFieldCheck::DescriptionOrFileMissing;
+    }
+    return SaveFieldCheck::Complete;
+}
+
+std::optional<TextPair> SaveCheckMessage(SaveFieldCheck check) {
+    switch (check) {
+        case SaveFieldCheck::Complete:
+            return std::nullopt;
+        case SaveFieldCheck::LinkMissing:
+            return ProtocolTexts::LinkMissing;
+        case SaveFieldCheck::DescriptionOrFileMissing:
+            return ProtocolTexts::DescriptionOrFileMissing;
+    }
+    return std::nullopt;
+}
+
+std::string LinkToSend(std::string_view link) {
+    // "http://" is what the link field starts with: an untouched field.
+    if (TrimSpaces(link) == "http://") return {};
+    return std::string(link);
+}
+
+SaveFieldCheck PrepareSave(SelectedContribution& selected) {
+    const SaveFieldCheck check = CheckSaveFields(selected);
+    if (check == SaveFieldCheck::Complete) selected.zqpostlink = LinkToSend(selected.zqpostlink);
+    return check;
+}
+
+std::string BuildSaveRequest(const SelectedContribution& selected, std::string_view password,
+                             const ServerConfig& server) {
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {"version", "125"},
+        {"xmlfile", selected.xmlfile},
+        {"xmlsubv", selected.xmlsubv},
+        {"hostfile", selected.hostfile},
+        {"download", selected.download},
+        {"file", selected.file},
+        {"date", selected.date},
+        {"contributor", selected.contributor},
+        {"password", password},
+        {"zqversion", selected.zqversion},
+        {"osx", selected.osx},
+        {"sdescription", selected.sdescription},
+        {"ldescription", selected.ldescription},
+        {"category", selected.category},
+        {"tags", selected.tags},
+        {"tagwindow", selected.tagwindow},
+        {"taglinux", selected.taglinux},
+        {"tagmac", selected.tagmac},
+    };
+    std::string target = "/zqc/zqcxmlcreate.php?";
+    for (const auto& [key, value] : pairs) {
+        AppendPair(target, key, EncodeQueryValue(value));
+    }
+    // An "&" left in the link would end its value at the server. The encoding
+    // already turns it into %26; the replacement keeps that true should the
+    // encoding ever let it through again.
+    AppendPair(target, "zqpostlink", ReplaceEvery(EncodeQueryValue(selected.zqpostlink), '&', "%26"));
+    // The query is complete, so it goes in as the path with no further pairs.
+    return BuildQueryRequest(server, target, {}, false);
+}
+
+bool SendSaveRequest(const SelectedContribution& selected, std::string_view password, const ServerConfig& server,
+                     const platform::TcpTimeouts& timeouts) {
+    const ExchangeResult result =
+        ExchangeRequest(server, BuildSaveRequest(selected, password, server), std::chrono::milliseconds{0}, timeouts);
+    return !result.notConnected;
+}
+
+bool SaveStartsUpload(EditorMode mode, const SelectedContribution& selected) {
+    return mode == EditorMode::New && selected.category != LinkCategoryCode;
+}
+
+}  // namespace zqc

@@ -1,0 +1,345 @@
+#include "protocol/upload.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/file_replace.h"
+#include "platform/tests/file_temp_dir.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/scoped_environment.h"
+
+namespace zqc {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ConnectionScript;
+using test::LoopbackServer;
+using test::TemporaryDirectory;
+
+ServerConfig Loopback(std::uint16_t port) {
+    ServerConfig server;
+    server.host = "127.0.0.1";
+    server.port = port;
+    return server;
+}
+
+ServerConfig Zorqa() {
+    ServerConfig server;
+    server.host = "zorqa.example";
+    return server;
+}
+
+UploadOptions QuickOptions() {
+    UploadOptions options;
+    options.timeouts = {1000ms, 5000ms};  // loose enough for a loaded machine
+    options.answerPause = 5ms;
+    return options;
+}
+
+std::string ReadFixture(const std::string& name) {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Every byte value, over and over, so that a lost, doubled or reordered piece shows.
+std::string Binary(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+/// A server that reads the whole upload (header and Content-Length bytes),
+/// then answers and closes.
+ConnectionScript ReadsTheUpload() {
+    ConnectionScript script;
+    script.read = ConnectionScript::Read::HeaderAndBody;
+    script.readLimit = 20s;
+    script.answer.push_back({"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nFile uploaded", 0ms});
+    return script;
+}
+
+// Compares long byte strings without printing megabytes on a failure.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at byte " << at;
+}
+
+/// The body of a request: what follows its blank line.
+std::string Body(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
+
+TEST(UploadRequest, ContentLengthIsTheFileSizePlusTheCopyPathPlus198) {
+    const std::string thirty = "C:\\Users\\ann\\C1300000000.000.b";
+    ASSERT_EQ(thirty.size(), 30u);
+    struct Case {
+        std::uint64_t fileSize;
+        std::string copyPath;
+        std::uint64_t length;
+    };
+    const Case cases[] = {
+        {1000, thirty, 1228},
+        {0, thirty, 228},
+        {0, "", 198},
+        // Beyond 4 GiB nothing wraps.
+        {std::uint64_t{5} << 30, thirty, (std::uint64_t{5} << 30) + 228},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UploadContentLength(c.fileSize, c.copyPath), c.length) << c.fileSize << " " << c.copyPath;
+        const std::string head = UploadRequestHead(Zorqa(), c.copyPath, c.fileSize);
+        EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(c.length) + "\r\n\r\n"), std::string::npos)
+            << head;
+    }
+}
+
+TEST(UploadRequest, AccentedCopyPathGoesOutUnchangedAroundTheFileBytes) {
+    const std::string copyPath = "C:\\Users\\Zo\xE9\\C1300000000.000.bin";
+    const std::string content("zq\0\xFF\r\n", 6);
+    const std::string fixture = ReadFixture("requests_upload_accented.http");
+
+    EXPECT_EQ(UploadRequestHead(Zorqa(), copyPath, content.size()) + content + UploadRequestTail(), fixture);
+    // The fixture itself announces its own body's length.
+    EXPECT_NE(fixture.find("\r\nContent-Length: " + std::to_string(Body(fixture).size()) + "\r\n"),
+              std::string::npos);
+}
+
+TEST(UploadRequest, EmptyFileLeavesThePartHeaderAndTheTwoBoundaryLines) {
+    const std::string copyPath = "/home/ann/C1300000000.000.bin";
+    const std::string request = UploadRequestHead(Zorqa(), copyPath, 0) + UploadRequestTail();
+    const std::string boundary = "-----------------------------306262331012750";
+    EXPECT_EQ(Body(request),
+              "--" + boundary + "\r\n"
+              "Content-Disposition: form-data; name=\"file\"; filename=\"" + copyPath + "\"\r\n"
+              "Content-Type: application/octet-stream\r\n\r\n"
+              "\r\n--" + boundary + "--");
+    EXPECT_TRUE(request.starts_with("POST /zqc/zqcupload.php HTTP/1.0\r\nHost: zorqa.example\r\n"
+                                    "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n"
+                                    "Content-Length: " + std::to_string(Body(request).size()) + "\r\n\r\n"))
+        << request;
+}
+
+TEST(UploadCopyPath, PutsTheHostfileInTheProfileDirectory) {
+    struct Case {
+        const char* home;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/home/zo\xE9", "/home/zo\xE9/C1300000000.000.bin"},
+        {"/home/ann/", "/home/ann/C1300000000.000.bin"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnvironmentVariable home("HOME", c.home);
+        EXPECT_EQ(UploadCopyPath("C1300000000.000.bin"), c.path);
+    }
+}
+
+class RunUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An accented directory name goes into the part header as it is.
+        profile = directory.File("Zo\xE9");
+        ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+        job.sourcePath = directory.File("tri rapide.zq");
+        job.copyPath = profile + "/C1300000000.000.bin";
+    }
+
+    /// The upload request as it must arrive for content.
+    std::string Expected(const std::string& content) const {
+        return UploadRequestHead(job.server, job.copyPath, content.size()) + content + UploadRequestTail();
+    }
+
+    TemporaryDirectory directory;
+    std::string profile;
+    UploadJob job;
+};
+
+TEST_F(RunUploadTest, SendsHeadFileAndTailExactlyAndDeletesTheCopy) {
+    struct Case {
+        const char* label;
+        std::size_t size;
+    };
+    // The largest is many socket buffers long, so it goes out piece by piece.
+    const Case cases[] = {{"empty", 0}, {"1000 bytes", 1000}, {"3 MiB", std::size_t{3} << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string content = Binary(c.size);
+        test::WriteBytes(job.sourcePath, content);
+        LoopbackServer server(ReadsTheUpload());
+        job.server = Loopback(server.Port());
+
+        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+
+        const auto served = server.Served(1);
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_TRUE(SameBytes(served[0].received, Expected(content)));
+        EXPECT_TRUE(served[0].clientClosed);
+        EXPECT_TRUE(test::DirectoryNames(profile).empty());
+        EXPECT_TRUE(SameBytes(test::ReadBytes(job.sourcePath), content));
+    }
+}
+
+TEST_F(RunUploadTest, ReplacesAnOlderFileAtTheCopyPath) {
+    test::WriteBytes(job.sourcePath, "new content");
+    test::WriteBytes(job.copyPath, "an older file of the same name, longer than the new one");
+    LoopbackServer server(ReadsTheUpload());
+    job.server = Loopback(server.Port());
+
+    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+    const auto served = server.Served(1);
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(served[0].received, Expected("new content"));
+    EXPECT_TRUE(test::DirectoryNames(profile).empty());
+}
+
+TEST_F(RunUploadTest, MissingSourceCannotBeReadAndSendsNothing) {
+    struct Case {
+        const char* label;
+        bool olderCopy;
+    };
+    // An older file at the copy path is not the chosen file: it is not sent either.
+    const Case cases[] = {{"no file at the copy path", false}, {"an older file at the copy path", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.olderCopy) test::WriteBytes(job.copyPath, "left from before");
+        LoopbackServer server(ReadsTheUpload());
+        job.server = Loopback(server.Port());
+
+        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::CannotReadFile);
+
+        const auto served = server.Served(1);
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served[0].received, "");
+        EXPECT_TRUE(served[0].clientClosed);
+        EXPECT_TRUE(test::DirectoryNames(profile).empty());
+    }
+}
+
+TEST_F(RunUploadTest, SourceThatIsADirectoryCannotBeRead) {
+    ASSERT_EQ(::mkdir(job.sourcePath.c_str(), 0700), 0);
+    LoopbackServer server(ReadsTheUpload());
+    job.server = Loopback(server.Port());
+
+    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::CannotReadFile);
+    EXPECT_EQ(server.Served(1).at(0).received, "");
+    EXPECT_TRUE(test::DirectoryNames(profile).empty());
+}
+
+TEST_F(RunUploadTest, NoServerSendsNothingAndDeletesTheCopy) {
+    test::WriteBytes(job.sourcePath, "content");
+    job.server = Loopback(test::UnusedLoopbackPort());
+
+    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::NotConnected);
+
+    EXPECT_TRUE(test::DirectoryNames(profile).empty());
+    EXPECT_EQ(test::ReadBytes(job.sourcePath), "content");
+}
+
+TEST_F(RunUploadTest, ServerThatDropsTheConnectionLosesTheUpload) {
+    // Far more than the socket buffers can take, so a send meets the reset.
+    test::WriteBytes(job.sourcePath, Binary(std::size_t{16} << 20));
+    ConnectionScript dropping;
+    dropping.read = ConnectionScript::Read::Nothing;
+    dropping.end = ConnectionScript::End::CloseAtOnce;
+    LoopbackServer server(dropping);
+    job.server = Loopback(server.Port());
+
+    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::ConnectionLost);
+    EXPECT_TRUE(test::DirectoryNames(profile).empty());
+}
+
+TEST_F(RunUploadTest, ReadsTheAnswerUntilAPieceComesShort) {
+    test::WriteBytes(job.sourcePath, "content");
+    struct Case {
+        const char* label;
+        std::vector<test::AnswerChunk> answer;
+        ConnectionScript::End end;
+    };
+    // A server that holds the connection open after answering: the client
+    // must stop reading by itself once a receive brings fewer than 2048 bytes.
+    const Case cases[] = {
+        {"no answer", {}, ConnectionScript::End::Close},
+        {"less than a piece", {{"HTTP/1.1 200 OK\r\n\r\nok", 0ms}}, ConnectionScript::End::HoldOpen},
+        {"several pieces", {{std::string(5000, 'a'), 0ms}}, ConnectionScript::End::HoldOpen},
+        {"exactly one piece, then the close", {{std::string(2048, 'a'), 0ms}}, ConnectionScript::End::Close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConnectionScript script = ReadsTheUpload();
+        script.answer = c.answer;
+        script.end = c.end;
+        LoopbackServer server(script);
+        job.server = Loopback(server.Port());
+
+        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+        const auto served = server.Served(1);
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served[0].received, Expected("content"));
+        EXPECT_TRUE(served[0].clientClosed);
+    }
+}
+
+TEST(UploadFiles, CopyReplacesTheTargetOrLeavesItAsItWas) {
+    TemporaryDirectory directory;
+    const std::string source = directory.File("source.bin");
+    const std::string target = directory.File("target.bin");
+    test::WriteBytes(source, Binary(200'000));
+    test::WriteBytes(target, "old");
+
+    ASSERT_TRUE(platform::CopyFileReplacing(source, target));
+    EXPECT_TRUE(SameBytes(test::ReadBytes(target), Binary(200'000)));
+
+    test::WriteBytes(target, "old");
+    EXPECT_FALSE(platform::CopyFileReplacing(directory.File("missing"), target));
+    EXPECT_FALSE(platform::CopyFileReplacing(directory.Path(), target));
+    EXPECT_EQ(test::ReadBytes(target), "old");
+    EXPECT_FALSE(platform::CopyFileReplacing(source, directory.File("no such directory/target.bin")));
+    // No temporary copy stays behind.
+    EXPECT_EQ(test::DirectoryNames(directory.Path()), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+TEST(UploadFiles, RemoveSucceedsWhenNoFileIsLeft) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("copy.bin");
+    test::WriteBytes(file, "x");
+    EXPECT_TRUE(platform::RemoveFile(file));
+    EXPECT_TRUE(test::DirectoryNames(directory.Path()).empty());
+    EXPECT_TRUE(platform::RemoveFile(file));
+    const std::string subdirectory = directory.File("sub");
+    ASSERT_EQ(::mkdir(subdirectory.c_str(), 0700), 0);
+    EXPECT_FALSE(platform::RemoveFile(subdirectory));
+}
+
+TEST(UploadFiles, InputFileReadsARegularFilePieceByPiece) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("data.bin");
+    const std::string content = Binary(10'000);
+    test::WriteBytes(path, content);
+
+    const auto file = platform::InputFile::Open(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), content.size());
+    std::string read;
+    char piece[3000];
+    for (std::ptrdiff_t got = 0; (got = file->Read(piece, sizeof piece)) > 0;) {
+        read.append(piece, static_cast<std::size_t>(got));
+    }
+    EXPECT_TRUE(SameBytes(read, content));
+
+    EXPECT_EQ(platform::InputFile::Open(directory.File("missing")), nullptr);
+    EXPECT_EQ(platform::InputFile::Open(directory.Path()), nullptr);
+}
+
+}  // namespace
+}  // namespace zqc

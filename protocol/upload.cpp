@@ -1,0 +1,119 @@
+#include "protocol/upload.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/file_replace.h"
+
+namespace zqc {
+
+namespace {
+
+constexpr std::size_t AnswerPieceSize = 2048;
+// Large enough to keep the connection busy, small enough that a big file is
+// never held in memory whole.
+constexpr std::size_t FilePieceSize = 64 * 1024;
+
+constexpr std::string_view PartHeaderStart = "Content-Disposition: form-data; name=\"file\"; filename=\"";
+constexpr std::string_view PartHeaderEnd = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+
+// The answer is never examined; it is read so that the server sees the whole
+// exchange through before the connection goes.
+void ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options) {
+    char piece[AnswerPieceSize];
+    std::size_t total = 0;
+    for (;;) {
+        const std::ptrdiff_t received = connection.Receive(piece, sizeof piece);
+        if (options.answerPause.count() > 0) std::this_thread::sleep_for(options.answerPause);
+        if (received < static_cast<std::ptrdiff_t>(sizeof piece)) return;
+        total += sizeof piece;
+        if (total >= options.maxAnswerBytes) return;
+    }
+}
+
+// Every step after the copy, up to closing the connection (when connection
+// goes out of scope here).
+UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& options) {
+    platform::StartNetwork();
+    const auto connection = platform::TcpConnection::Open(job.server.host, job.server.port, options.timeouts);
+    if (!connection) return UploadOutcome::NotConnected;
+
+    // After a failed copy an older file may still lie at copyPath; it is not
+    // the file the user chose, so it must not be sent.
+    std::unique_ptr<platform::InputFile> file = copied ? platform::InputFile::Open(job.copyPath) : nullptr;
+    if (!file) return UploadOutcome::CannotReadFile;
+
+    const std::uint64_t size = file->Size();
+    if (!connection->SendAll(UploadRequestHead(job.server, job.copyPath, size))) {
+        return UploadOutcome::ConnectionLost;
+    }
+    // Exactly the announced bytes: a body that disagrees with its
+    // Content-Length would be taken for another request's start or cut short.
+    std::vector<char> buffer(FilePieceSize);
+    for (std::uint64_t left = size; left > 0;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        const std::ptrdiff_t got = file->Read(buffer.data(), wanted);
+        if (got <= 0) return UploadOutcome::CannotReadFile;
+        if (!connection->SendAll(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return UploadOutcome::ConnectionLost;
+        }
+        left -= static_cast<std::uint64_t>(got);
+    }
+    file.reset();
+    if (!connection->SendAll(UploadRequestTail())) return UploadOutcome::ConnectionLost;
+
+    ReadAnswer(*connection, options);
+    return UploadOutcome::Sent;
+}
+
+}  // namespace
+
+std::string UploadCopyPath(std::string_view hostfile) {
+    return platform::HomeDirectoryWithSeparator() + std::string(hostfile);
+}
+
+std::string UploadPartHeader(std::string_view copyPath) {
+    std::string header(PartHeaderStart);
+    header += copyPath;
+    header += PartHeaderEnd;
+    return header;
+}
+
+std::uint64_t UploadContentLength(std::uint64_t fileSize, std::string_view copyPath) {
+    // "--" boundary CR LF, the part header, the file, CR LF "--" boundary "--".
+    return fileSize + (2 + UploadBoundary.size() + 2) + PartHeaderStart.size() + copyPath.size() +
+           PartHeaderEnd.size() + (4 + UploadBoundary.size() + 2);
+}
+
+std::string UploadRequestHead(const ServerConfig& server, std::string_view copyPath, std::uint64_t fileSize) {
+    std::string head = "POST /zqc/zqcupload.php HTTP/1.0\r\n";
+    head += "Host: " + HostHeaderValue(server) + "\r\n";
+    head += "Content-Type: multipart/form-data; boundary=";
+    head += UploadBoundary;
+    head += "\r\n";
+    head += "Content-Length: " + std::to_string(UploadContentLength(fileSize, copyPath)) + "\r\n";
+    head += "\r\n";
+    head += "--";
+    head += UploadBoundary;
+    head += "\r\n";
+    head += UploadPartHeader(copyPath);
+    return head;
+}
+
+std::string UploadRequestTail() {
+    std::string tail = "\r\n--";
+    tail += UploadBoundary;
+    tail += "--";
+    return tail;
+}
+
+UploadOutcome RunUpload(const UploadJob& job, const UploadOptions& options) {
+    const bool copied = platform::CopyFileReplacing(job.sourcePath, job.copyPath);
+    const UploadOutcome outcome = SendCopy(job, copied, options);
+    platform::RemoveFile(job.copyPath);
+    return outcome;
+}
+
+}  // namespace zqc
