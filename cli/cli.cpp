@@ -175,10 +175,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                         environment.userLanguageIsFrench));
     SetCurrentLanguage(language);
 
-    const std::string setting = options.server ? *options.server
-                                : environment.serverVariable ? *environment.serverVariable
-                                : environment.preferencesServer ? *environment.preferencesServer
-                                                                : std::string("localhost");
+    const std::string setting =
+        ChooseServerSetting(options.server, environment.serverVariable, environment.preferencesServer).text;
     const std::optional<ServerConfig> server = ParseServerSetting(setting);
     if (!server) {
         err << "zqc-cli: bad server '" << setting << "' (HOST or HOST:PORT)\n" << UsageText();

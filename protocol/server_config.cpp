@@ -54,6 +54,15 @@ std::optional<ServerConfig> ParseServerSetting(std::string_view setting) {
     return server;
 }
 
+ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
+                                  const std::optional<std::string>& variable,
+                                  const std::optional<std::string>& preferences) {
+    if (commandLine) return {*commandLine, ServerSettingSource::CommandLine};
+    if (variable) return {*variable, ServerSettingSource::Variable};
+    if (preferences) return {*preferences, ServerSettingSource::Preferences};
+    return {"localhost", ServerSettingSource::Default};
+}
+
 std::string HostHeaderValue(const ServerConfig& server) {
     if (server.port == 80) {
         return server.host;

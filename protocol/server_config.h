@@ -19,6 +19,21 @@ struct ServerConfig {
 /// control character, or the port is not a number from 1 to 65535.
 std::optional<ServerConfig> ParseServerSetting(std::string_view setting);
 
+/// Where the server setting in force came from.
+enum class ServerSettingSource { CommandLine, Variable, Preferences, Default };
+
+struct ServerSetting {
+    std::string text;
+    ServerSettingSource source = ServerSettingSource::Default;
+};
+
+/// The setting in force: commandLine (--server), else variable (ZQC_SERVER),
+/// else preferences (PreferenceServer), else "localhost". Callers pass nullopt
+/// for a variable or key that is unset or empty.
+ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
+                                  const std::optional<std::string>& variable,
+                                  const std::optional<std::string>& preferences);
+
 /// The value of a request's Host line: the host, with ":port" only when the
 /// port is not 80.
 std::string HostHeaderValue(const ServerConfig& server);

@@ -1,0 +1,32 @@
+// The desktop behaviours on Windows (Wine will do).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/desktop.h"
+
+namespace zqc::platform {
+namespace {
+
+TEST(Win32Desktop, ShowsWindowContentsWhileDraggingFromThenOn) {
+    // Switched off first, so that the call is seen to switch it on.
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0));
+    ShowWindowContentsWhileDragging();
+    BOOL on = FALSE;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &on, 0));
+    EXPECT_TRUE(on);
+}
+
+TEST(Win32Desktop, TheEraseHookTakesAnyWindowOrNone) {
+    InstallSmartErase(nullptr, 0xFFFFFF, 10);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    InstallSmartErase(window, 0xFFFFFF, 10);
+    EXPECT_TRUE(::IsWindow(window));
+    ::DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace zqc::platform

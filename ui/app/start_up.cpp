@@ -1,0 +1,65 @@
+#include "ui/app/start_up.h"
+
+#include <cstdlib>
+
+#include "core/language.h"
+#include "core/password_store.h"
+#include "core/preferences.h"
+#include "platform/desktop.h"
+#include "platform/tcp.h"
+#include "ui/app/server_choice.h"
+#include "ui/common/icon_bitmaps.h"
+#include "ui/common/look.h"
+#include "ui/common/session.h"
+#include "ui/common/ui_services.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc {
+
+namespace {
+
+std::optional<std::string> ServerVariable() {
+    const char* value = std::getenv("ZQC_SERVER");
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+MainWindow& StartUp(Session& session, const StartUpOptions& options) {
+    // ProgramVersion is fixed when the program is built (core/app_state.h).
+    platform::ShowWindowContentsWhileDragging();
+    DecodeIcons();
+    // Its result is not looked at: a failed start shows up as an unreachable server.
+    platform::StartNetwork();
+    CreateFonts();
+
+    session.preferences.FilePath = PreferencesFilePath();
+    ReadPreferences(session.preferences,
+                    options.passwordStore != nullptr ? *options.passwordStore : DefaultPasswordStore());
+
+    // The server is fixed here rather than before the pictures: its setting may
+    // come from the preferences file. Nothing reaches the server before the list load.
+    const ServerChoice server = ChooseServer(options.server, ServerVariable(), session.preferences.Server);
+    session.server = server.server;
+
+    SetCurrentLanguage(session.preferences.Language);
+    ResolveLanguage();
+    session.preferences.Language = CurrentLanguage();
+
+    if (server.settingIsBad) {
+        Ui().ShowMessage(nullptr, "Information", BadServerSettingText(server.setting), MessageButtons::Ok);
+    }
+
+    auto* window = new MainWindow(session);
+    window->ApplyLanguage();
+    // All counts are still 0; FillCategoryList puts the category table in place.
+    window->FillCategoryList();
+    window->ShowBusyWindow(true, "");
+    window->LoadContributionList();
+    window->FillContributorCombo();
+    window->SelectTopContribution();
+    return *window;
+}
+
+}  // namespace zqc

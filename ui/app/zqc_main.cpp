@@ -1,0 +1,58 @@
+// zqc entry: reads the command line before the toolkit starts (so --help and
+// --version need no display), then runs the start-up and wx's event loop.
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/app/command_line.h"
+#include "ui/app/start_up.h"
+#include "ui/common/session.h"
+#include "ui/common/ui_services.h"
+
+namespace {
+
+class ZqcApp final : public wxApp {
+public:
+    explicit ZqcApp(zqc::StartUpOptions options) : options_(std::move(options)) {}
+
+    bool OnInit() override {
+        // wxApp::OnInit is not called: it would read the command line again.
+        zqc::InstallUiServices(zqc::MakeDesktopUiServices());
+        zqc::StartUp(session_, options_);
+        return true;
+    }
+
+    int OnRun() override {
+        // The loop ends once the main window, and with it every window it owns,
+        // is gone. The process ends at once: a fetch or upload still running is
+        // abandoned where it stands rather than joined or torn down under it.
+        wxApp::OnRun();
+        std::fflush(nullptr);
+        std::_Exit(zqc::ExitOk);
+    }
+
+private:
+    zqc::StartUpOptions options_;
+    zqc::Session session_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const zqc::CommandLine commandLine = zqc::ParseCommandLine(args);
+    if (const auto status = zqc::RunWithoutWindows(commandLine, std::cout, std::cerr)) {
+        return *status;
+    }
+    zqc::StartUpOptions options;
+    options.server = commandLine.server;
+    wxApp::SetInstance(new ZqcApp(std::move(options)));
+    return wxEntry(argc, argv);
+}
