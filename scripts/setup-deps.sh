@@ -11,7 +11,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libxtst-dev
   xvfb xauth openbox x11-utils xdotool xclip imagemagick librsvg2-bin
   fonts-liberation fonts-dejavu-core
-  libcpp-httplib-dev libsqlite3-dev sqlite3 libssl-dev zlib1g-dev
+  libboost-dev libsqlite3-dev sqlite3
 )
 
 missing=()

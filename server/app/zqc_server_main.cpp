@@ -1,0 +1,90 @@
+// zqc-server: the reference contribution server, HTTP over SQLite.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/contribution_store.h"
+#include "server/http_server.h"
+#include "server/request_handler.h"
+#include "server/seed_library.h"
+#include "server/server_options.h"
+
+namespace {
+
+using namespace zqc::server;
+
+#ifndef ZQC_SEED_DIRECTORY
+#define ZQC_SEED_DIRECTORY "seed"
+#endif
+
+std::mutex logMutex;
+
+void LogLine(const std::string& text) {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    const std::string line = std::string(stamp) + " " + text + "\n";
+    const std::lock_guard lock(logMutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "zqc-server: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "zqc-server: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << UsageText();
+        return 0;
+    }
+
+    namespace fs = std::filesystem;
+    const fs::path data(options->dataDirectory);
+    const fs::path files = data / "upload";
+    std::error_code code;
+    fs::create_directories(files, code);
+    if (code || !fs::is_directory(files)) {
+        return Fail("cannot use the data directory " + data.string() + ": " +
+                    (code ? code.message() : std::string("not a directory")));
+    }
+    auto store = ContributionStore::Open((data / "zqc.sqlite3").string(), files.string(), error);
+    if (!store) return Fail("cannot open the database in " + data.string() + ": " + error);
+
+    if (options->seed) {
+        const std::string seedDirectory = options->seedDirectory.empty() ? ZQC_SEED_DIRECTORY : options->seedDirectory;
+        const auto added = SeedStore(*store, seedDirectory, error);
+        if (!added) return Fail("cannot load the sample library: " + error);
+        LogLine("sample library: " + std::to_string(*added) + " contributions added");
+    }
+
+    RequestHandler handler(*store, options->maxUpload);
+    HttpServer server(handler, options->http, [](const RequestLogEntry& entry) { LogLine(FormatLogLine(entry)); });
+    if (!server.Bind(error)) return Fail(error);
+    // Tests and scripts read the port from this line.
+    std::cout << "listening on " << server.BoundAddress() << std::endl;
+    server.Run(true);
+    LogLine("stopped");
+    return 0;
+}

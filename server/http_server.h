@@ -1,0 +1,73 @@
+#pragma once
+// The HTTP front of the server: accepts connections, reads each request with
+// bounded waits and sizes, hands it to the RequestHandler and writes the answer.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/request_handler.h"
+
+namespace zqc::server {
+
+struct HttpServerOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 8080;  ///< 0 lets the system pick a free one
+    unsigned threads = 8;       ///< the fixed pool that runs every connection
+    /// How long a client may take to send its request header, and to send each
+    /// piece of a body; a silent client is dropped after it.
+    std::chrono::milliseconds readTimeout{5000};
+    /// How long the answer may take to leave.
+    std::chrono::milliseconds writeTimeout{30000};
+    /// The most a request line and its header lines may hold together.
+    std::size_t headerLimit = 64 * 1024;
+};
+
+/// One line of the request log. Holds no query value and no password.
+struct RequestLogEntry {
+    std::string remote;
+    std::string method;  ///< "-" when the request line could not be read
+    std::string path;    ///< the target without its query
+    int status = 0;      ///< 0 when the connection was dropped without an answer
+    std::size_t bytes = 0;
+    std::chrono::microseconds elapsed{0};
+    std::string note;
+};
+
+/// "METHOD PATH STATUS BYTES TIME" with the remote address and the note; bytes
+/// of the path that are not printable ASCII are written as %XX.
+std::string FormatLogLine(const RequestLogEntry& entry);
+
+class HttpServer {
+public:
+    using Logger = std::function<void(const RequestLogEntry&)>;
+
+    /// A server of handler's endpoints; logger gets one entry per request.
+    HttpServer(RequestHandler& handler, HttpServerOptions options, Logger logger);
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+    ~HttpServer();
+
+    /// Binds and listens on the options' address; false with a message in
+    /// error when the address is invalid or cannot be bound.
+    bool Bind(std::string& error);
+
+    /// The bound address as "host:port" (the port the system picked for 0).
+    std::string BoundAddress() const;
+
+    /// Serves on the thread pool until Stop, or SIGINT or SIGTERM when
+    /// stopOnSignals; returns when every pool thread has ended.
+    void Run(bool stopOnSignals);
+
+    /// Ends Run; safe from any thread.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zqc::server

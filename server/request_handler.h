@@ -1,0 +1,69 @@
+#pragma once
+// The server's endpoints over plain request and answer values, with no
+// network: what each path does with the values a request carries.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/contribution_store.h"
+
+namespace zqc::server {
+
+/// The paths of the endpoints.
+inline constexpr std::string_view ListPath = "/zqc/zqcxmllist.php";
+inline constexpr std::string_view CreatePath = "/zqc/zqcxmlcreate.php";
+inline constexpr std::string_view UploadPath = "/zqc/zqcupload.php";
+inline constexpr std::string_view RemovePath = "/zqc/zqcxmlremove.php";
+inline constexpr std::string_view ViewPath = "/zqc/zqcview.php";
+inline constexpr std::string_view FilesPrefix = "/zqc/upload/";
+
+/// The size the editor announces as the largest attached file.
+inline constexpr std::size_t DefaultMaxUpload = std::size_t{1} << 20;
+
+/// A request as it came: the raw target (path and query, undecoded).
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::string contentType;
+    std::string body;
+};
+
+/// What to answer.
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=iso-8859-1";
+    std::shared_ptr<const std::string> body;
+    /// Why a request was refused, for the log; never holds a request's values.
+    std::string note;
+};
+
+class RequestHandler {
+public:
+    /// Serves from store; files above maxUpload bytes are refused.
+    RequestHandler(ContributionStore& store, std::size_t maxUpload);
+
+    /// The most body bytes a request to target may carry, checked before the
+    /// body is read.
+    std::size_t BodyLimit(std::string_view target) const;
+
+    /// The answer to request.
+    HttpResponse Handle(const HttpRequest& request);
+
+private:
+    HttpResponse List();
+    HttpResponse Create(std::string_view query);
+    HttpResponse Upload(const HttpRequest& request);
+    HttpResponse Remove(std::string_view query);
+    HttpResponse View(std::string_view query);
+    HttpResponse File(std::string_view name);
+
+    ContributionStore& store_;
+    std::size_t maxUpload_;
+};
+
+/// The answer with status, a one-line plain-text body and the note for the log.
+HttpResponse TextResponse(int status, std::string_view text, std::string note = {});
+
+}  // namespace zqc::server

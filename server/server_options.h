@@ -1,0 +1,32 @@
+#pragma once
+// The command line of zqc-server.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/http_server.h"
+
+namespace zqc::server {
+
+struct ServerOptions {
+    HttpServerOptions http;
+    std::string dataDirectory = "zqc-data";
+    bool seed = false;
+    std::string seedDirectory;  ///< empty: the sample library of the source tree
+    std::size_t maxUpload = DefaultMaxUpload;
+    bool help = false;
+};
+
+/// The usage text.
+std::string UsageText();
+
+/// Reads the arguments after the program name. Empty with a message in error
+/// when one is unknown, lacks its value or has a bad one.
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error);
+
+/// Splits "host:port" or "[v6-host]:port"; false when either is missing or
+/// the port is not 0 to 65535.
+bool ParseListenAddress(const std::string& text, std::string& host, std::uint16_t& port);
+
+}  // namespace zqc::server

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/tests/file_temp_dir.h"
+#include "protocol/contribution.h"
+#include "server/seed_library.h"
+#include "server/server_options.h"
+
+namespace zqc::server {
+namespace {
+
+TEST(ParseServerOptions, ReadsEveryOption) {
+    std::string error;
+    const auto options = ParseServerOptions({"--listen", "0.0.0.0:0", "--data", "/d", "--seed", "--max-upload",
+                                             "2048", "--threads", "3", "--timeout", "0.25"},
+                                            error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->http.host, "0.0.0.0");
+    EXPECT_EQ(options->http.port, 0);
+    EXPECT_EQ(options->dataDirectory, "/d");
+    EXPECT_TRUE(options->seed);
+    EXPECT_EQ(options->maxUpload, 2048u);
+    EXPECT_EQ(options->http.threads, 3u);
+    EXPECT_EQ(options->http.readTimeout, std::chrono::milliseconds(250));
+}
+
+TEST(ParseServerOptions, DefaultsToLoopback) {
+    std::string error;
+    const auto options = ParseServerOptions({}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->http.host, "127.0.0.1");
+    EXPECT_EQ(options->http.port, 8080);
+    EXPECT_EQ(options->maxUpload, std::size_t{1} << 20);
+}
+
+TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:70000"}, {"--listen", ":80"}, {"--threads", "0"},
+        {"--timeout", "-1"},       {"--max-upload", "many"},        {"--data"},          {"--bogus", "1"},
+    };
+    for (const auto& arguments : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseServerOptions(arguments, error)) << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+    std::string host;
+    std::uint16_t port = 0;
+    EXPECT_TRUE(ParseListenAddress("[::1]:8080", host, port));
+    EXPECT_EQ(host, "::1");
+    EXPECT_EQ(port, 8080);
+}
+
+TEST(SampleLibrary, HoldsAVariedLibraryInWindows1252) {
+    std::string error;
+    const auto entries = ReadSeedLibrary(ZQC_SEED_DIRECTORY, error);
+    ASSERT_TRUE(entries) << error;
+    EXPECT_GE(entries->size(), 50u);
+    std::set<std::string> contributors;
+    std::set<std::string> categories;
+    std::set<std::string> xmlfiles;
+    int links = 0;
+    int withFiles = 0;
+    int accented = 0;
+    int multiLine = 0;
+    bool demo = false;
+    for (const SeedEntry& entry : *entries) {
+        const ContributionRecord& r = entry.record;
+        EXPECT_TRUE(IsSafeName(r[FieldXmlfile]) && IsSafeName(r[FieldHostfile])) << r[FieldXmlfile];
+        EXPECT_TRUE(xmlfiles.insert(r[FieldXmlfile]).second) << "twice: " << r[FieldXmlfile];
+        EXPECT_FALSE(r[FieldContributor].empty() || r[FieldPassword].empty()) << r[FieldXmlfile];
+        bool known = false;
+        for (const auto& row : CategoryTable) known = known || row.code == r[FieldCategory];
+        EXPECT_TRUE(known) << r[FieldXmlfile] << " " << r[FieldCategory];
+        contributors.insert(r[FieldContributor]);
+        categories.insert(r[FieldCategory]);
+        if (r[FieldCategory] == LinkCategoryCode) {
+            ++links;
+            EXPECT_TRUE(r[FieldZqpostlink].starts_with("http")) << r[FieldXmlfile];
+            EXPECT_FALSE(entry.fileContent) << r[FieldXmlfile];
+        }
+        if (entry.fileContent) {
+            ++withFiles;
+            EXPECT_EQ(entry.fileContent->find("\xC3"), std::string::npos) << "still UTF-8: " << r[FieldXmlfile];
+        }
+        for (const std::string& field : r) {
+            for (const char c : field) EXPECT_TRUE(c != '\xA4' && c != '\xAF') << r[FieldXmlfile];
+        }
+        if (r[FieldSdescription].find_first_of("\xE0\xE7\xE8\xE9\xEA\xF4\xFB") != std::string::npos) ++accented;
+        if (r[FieldLdescription].find("\r\n") != std::string::npos) ++multiLine;
+        demo = demo || (r[FieldContributor] == "demo" && r[FieldPassword] == "demo");
+    }
+    EXPECT_GE(contributors.size(), 5u);
+    EXPECT_GE(categories.size(), 15u);
+    EXPECT_GE(links, 3);
+    EXPECT_GE(withFiles, 10);
+    EXPECT_GE(accented, 5);
+    EXPECT_GE(multiLine, 10);
+    EXPECT_TRUE(demo);
+}
+
+TEST(SampleLibrary, LoadsOnceIntoAStore) {
+    test::TemporaryDirectory files;
+    std::string error;
+    auto store = ContributionStore::Open(":memory:", files.Path(), error);
+    ASSERT_TRUE(store);
+    const auto added = SeedStore(*store, ZQC_SEED_DIRECTORY, error);
+    ASSERT_TRUE(added) << error;
+    EXPECT_GT(*added, 0);
+    EXPECT_EQ(store->Count(), *added);
+    EXPECT_EQ(SeedStore(*store, ZQC_SEED_DIRECTORY, error), 0);
+    EXPECT_EQ(store->Count(), *added);
+}
+
+TEST(SampleLibrary, AMalformedFileNamesTheLine) {
+    test::TemporaryDirectory directory;
+    test::WriteBytes(directory.File("contributions.txt"), "stamp: 1300000000\ncontributor: a\nnonsense\n");
+    std::string error;
+    EXPECT_FALSE(ReadSeedLibrary(directory.Path(), error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    test::WriteBytes(directory.File("contributions.txt"), "==\ncontributor: a\n==\nstamp: 1300000000\n");
+    EXPECT_FALSE(ReadSeedLibrary(directory.Path(), error));
+    EXPECT_NE(error.find("line 2: a block without a stamp"), std::string::npos) << error;
+    test::WriteBytes(directory.File("contributions.txt"), "stamp: 1300000000\nsource: missing.zq\n");
+    EXPECT_FALSE(ReadSeedLibrary(directory.Path(), error));
+    EXPECT_NE(error.find("missing.zq"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zqc::server
