@@ -58,6 +58,11 @@ function(zqc_add_test_module name)
     set(ARG_PATTERN "*_test.cpp")
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${ARG_PATTERN})
+  # ZQC_TEST_EXCLUDE: regular expressions of test files left out (those that
+  # need fixtures a target system lacks).
+  foreach(excluded IN LISTS ZQC_TEST_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${excluded}")
+  endforeach()
   if(NOT sources)
     return()
   endif()
