@@ -8,5 +8,8 @@ ninja -C build-bench
 for b in build-bench/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" "$@"
+  case "$b" in
+    *_gui_bench) bash scripts/run-gui-test.sh "$b" "$@" ;;  # needs a display of its own
+    *) "$b" "$@" ;;
+  esac
 done

@@ -85,9 +85,20 @@ RowIcon ContributionRowIcon(const Contribution& record) {
 }
 
 std::vector<std::string> ContributionRowColumns(const Contribution& record) {
-    const bool link = record.category == LinkCategoryCode;
-    return {record.date, link ? std::string() : record.zqversion, record.sdescription, record.contributor,
-            record.categorylabel};
+    std::vector<std::string> columns;
+    for (int column = 0; column < 5; ++column) columns.emplace_back(ContributionRowColumn(record, column));
+    return columns;
+}
+
+std::string_view ContributionRowColumn(const Contribution& record, int column) {
+    switch (column) {
+        case 0: return record.date;
+        case 1: return record.category == LinkCategoryCode ? std::string_view() : std::string_view(record.zqversion);
+        case 2: return record.sdescription;
+        case 3: return record.contributor;
+        case 4: return record.categorylabel;
+        default: return {};
+    }
 }
 
 std::vector<std::string> CategoryListRows(const ContributionLibrary& library) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/contribution.h"
@@ -36,6 +37,9 @@ RowIcon ContributionRowIcon(const Contribution& record);
 /// The five column texts of a list row: date, zqversion (empty for the link
 /// category), sdescription, contributor, categorylabel.
 std::vector<std::string> ContributionRowColumns(const Contribution& record);
+
+/// One of those five texts (column 0 to 4); empty for any other column.
+std::string_view ContributionRowColumn(const Contribution& record, int column);
 
 /// The 38 rows of the category list in the current language: "Alls (N)",
 /// "Code Only  (N)", then each category name with its count.

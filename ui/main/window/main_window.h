@@ -3,16 +3,23 @@
 // the selected contribution and the stay-on-top switch.
 
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "ui/main/main_layout.h"
 
 class wxBitmapButton;
 class wxCheckBox;
-class wxChoice;
+class wxComboBox;
+class wxGenericHyperlinkCtrl;
 class wxListBox;
 class wxPanel;
 class wxScrolledWindow;
 class wxStaticText;
+class wxWindow;
 
 namespace zqc {
 
@@ -20,7 +27,8 @@ struct Session;
 class BusyWindow;
 class ContributionListView;
 
-/// Fixed ids of the main window's gadgets, named as the gadgets are.
+/// Fixed ids of the main window's gadgets, named as the gadgets are, in the
+/// order of MainGadget.
 enum MainWindowId : int {
     ButtonNew = wxID_HIGHEST + 100,
     ButtonView,
@@ -47,29 +55,51 @@ enum MainWindowId : int {
     DetailsTitle,
     DetailsLink,
     DetailsText,
+    LabelWindows,
+    LabelLinux,
+    LabelMac,
 };
+
+/// The id of a gadget of the table.
+constexpr int IdOf(MainGadget gadget) { return ButtonNew + static_cast<int>(gadget); }
+
+/// The editor's two modes, as the toolbar opens it.
+enum class EditorMode { New, Edit };
 
 class MainWindow final : public wxFrame {
 public:
     /// OpenMainWindow: builds the window and its gadgets at the remembered
     /// place and size of session.preferences, stay-on-top on, and shows it.
+    /// session must outlive the window.
     explicit MainWindow(Session& session);
     ~MainWindow() override;
 
-    /// Re-labels the window in the language now in force.
+    /// Re-labels the window in the language of session.preferences.Language,
+    /// resolved; closes an open editor or preferences window first.
     void ApplyLanguage();
     /// Lays the gadgets out for the current inner size.
     void ResizeMainWindow();
 
+    /// Rebuilds the category rows from the counts (copying the category table
+    /// into the library first); afterwards no row is selected.
     void FillCategoryList();
+    /// Fills the contributor combo from the library's names, "Alls" first and
+    /// selected. Called once, after the first load.
     void FillContributorCombo();
-    /// Refills ListContributions with the records that pass the filters.
+    /// Refills ListContributions with the records that pass the filters, newest
+    /// first; no row is selected afterwards and the details stay as they are.
     void FillContributionList(int categoryRow);
-    /// Requests the list, refills the lists; a message when the server is unreachable.
+    /// Requests the list, refills the lists; a message and the busy state when
+    /// the server is unreachable.
     void LoadContributionList();
 
+    /// Takes the contribution of the selected row as the selected one and sets
+    /// the buttons that apply (unless busy); with no selected row nothing changes.
     void SelectContribution();
+    /// Shows session().selected in the details area.
     void ShowDetails();
+    /// Disables (true) or enables (false) the seven action buttons, gives the
+    /// list the focus and selects again.
     void SetBusy(bool busy);
 
     /// Selects the top row of ListContributions when there is one (which runs
@@ -79,25 +109,80 @@ public:
     /// Places, labels and shows or hides the busy indicator.
     void ShowBusyWindow(bool hide, const std::string& text);
 
-    /// Stores the geometry and ends the program (the close event's handler).
+    /// Stores the geometry (the last normal one for a minimised or maximised
+    /// window) and destroys the window (the close event's handler).
     void CloseMainWindow();
 
+    /// The run's state that the window shows and changes.
     Session& session() { return session_; }
 
+    // For tests and the benchmark.
+    /// The gadget of the table with that id (the details gadgets: the current ones).
+    wxWindow* Gadget(MainGadget gadget) const;
+    /// The gadgets that tests and the benchmark drive directly.
+    ContributionListView& contributionList() const { return *contributions_; }
+    wxListBox& categoryList() const { return *categories_; }
+    wxComboBox& contributorCombo() const { return *contributors_; }
+    wxScrolledWindow& detailsArea() const { return *details_; }
+    /// Null when the selected contribution has no link.
+    wxGenericHyperlinkCtrl* detailsLink() const { return detailsLink_; }
+    /// The inner area that holds the gadgets (as large as the window's).
+    wxPanel& content() const { return *content_; }
+    /// Hands the link's text on as a click on DetailsLink does.
+    void OpenDetailsLink();
+    /// Told of each toolbar action as it starts, after SetBusy(true).
+    void SetActionObserver(std::function<void(MainWindowId)> observer) { actionObserver_ = std::move(observer); }
+
 private:
+    void BuildGadgets();
+    void BuildContributionColumns();
+    void BindEvents();
+    /// False once the window is on its way out.
+    bool Handling() const { return !closing_ && !IsBeingDeleted(); }
+    void BindRefillEvents(wxWindow& gadget);
+    void RefillFromFilters();
+    void OnContributionListEvent();
+    void ApplyStayOnTop();
+    void OnPreferencesShortcut();
+    void RememberNormalGeometry();
+    void ReplaceContributionRows(std::vector<int> rows);
+    /// The hook where an open editor and preferences window get closed before
+    /// the texts change; empty until those windows exist.
+    void CloseEditorAndPreferencesWindows();
+
     // Actions of the toolbar that arrive with their windows; each is entered
     // with the busy state set and must end it.
-    void OpenEditorWindowNew();
+    void OpenEditorWindow(EditorMode mode);
     void OpenViewerWindow();
-    void OpenEditorWindowEdit();
     void RemoveContribution();
-    void StartFetchDownload();
-    void StartFetchCopy();
+    void StartFetch(MainWindowId button);
     void OpenPreferencesWindow();
 
-    void BindEvents();
-
     Session& session_;
+    wxPanel* content_ = nullptr;
+    std::vector<wxWindow*> gadgets_;  // by MainGadget, table gadgets only
+    wxBitmapButton* buttons_[7] = {};
+    wxPanel* osBox_ = nullptr;
+    wxCheckBox* checkWindows_ = nullptr;
+    wxCheckBox* checkLinux_ = nullptr;
+    wxCheckBox* checkMac_ = nullptr;
+    wxCheckBox* checkStayOnTop_ = nullptr;
+    wxComboBox* contributors_ = nullptr;
+    std::vector<std::string> contributorNames_;  // rows 1 and on of the combo
+    wxListBox* categories_ = nullptr;
+    wxBitmapButton* buttonReload_ = nullptr;
+    ContributionListView* contributions_ = nullptr;
+    wxScrolledWindow* details_ = nullptr;
+    wxStaticText* detailsTitle_ = nullptr;
+    wxGenericHyperlinkCtrl* detailsLink_ = nullptr;
+    wxStaticText* detailsText_ = nullptr;
+    std::string detailsLinkText_;
+    bool refilling_ = false;
+    bool closing_ = false;                              // the gadgets are going: their last events run nothing
+    std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
+                                                        // nothing  // what DetailsLink shows and opens
+    BusyWindow* busyWindow_ = nullptr;
+    wxRect normalGeometry_;  // outer top-left, inner size, while neither minimised nor maximised
 };
 
 }  // namespace zqc

@@ -1,0 +1,67 @@
+#include "ui/main/selection.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "ui/main/main_texts.h"
+
+namespace zqc {
+
+std::string SelectedExtension(std::string_view file) { return ToUpperAscii(FileExtension(file)); }
+
+void CopyToSelected(const Contribution& record, SelectedContribution& selected) {
+    selected.xmlfile = record.xmlfile;
+    selected.xmlsubv = record.xmlsubv;
+    selected.hostfile = record.hostfile;
+    selected.file = record.file;
+    // The time stamp after the leading "C"; a record file name shorter than
+    // that (a broken answer) gives what there is rather than failing.
+    selected.date = record.xmlfile.size() > 1 ? record.xmlfile.substr(1, 10) : std::string();
+    selected.contributor = record.contributor;
+    selected.password = record.password;
+    selected.zqversion = record.zqversion;
+    selected.sdescription = record.sdescription;
+    selected.ldescription = record.ldescription;
+    selected.category = record.categorylabel;
+    selected.tags = record.tags;
+    selected.tagwindow = record.tagwindow;
+    selected.taglinux = record.taglinux;
+    selected.tagmac = record.tagmac;
+    selected.zqpostlink = record.zqpostlink;
+}
+
+SelectionButtons SelectionButtonStates(std::string_view selectedExtension, const Contribution& record,
+                                       std::string_view user, std::string_view password) {
+    SelectionButtons buttons;
+    const bool notText = selectedExtension.empty() || selectedExtension == "ZIP" || selectedExtension == "PDF" ||
+                         selectedExtension == "CHM";
+    buttons.viewAndCopyEnabled = !notText;
+    buttons.copyTip = notText ? MainTexts::ButtonCopyTipNotCopyable : MainTexts::ButtonCopyTipCopyable;
+    buttons.editAndDeleteEnabled = record.contributor == user && record.password == password;
+    return buttons;
+}
+
+std::string OSSuffix(const SelectedContribution& selected) {
+    std::string names;
+    const auto add = [&names](const std::string& flag, const TextPair& name) {
+        if (flag != "1") return;
+        if (!names.empty()) names += " - ";
+        names += name();
+    };
+    add(selected.tagwindow, MainTexts::DetailsWindows);
+    add(selected.taglinux, MainTexts::DetailsLinux);
+    add(selected.tagmac, MainTexts::DetailsMac);
+    return names.empty() ? std::string() : " (" + names + ")";
+}
+
+DetailsLayout DetailsLayoutFor(const SelectedContribution& selected) {
+    DetailsLayout layout;
+    layout.linkShown = !selected.zqpostlink.empty();
+    layout.textTop = layout.linkShown ? 68 : 46;
+    const auto lineFeeds = std::count(selected.ldescription.begin(), selected.ldescription.end(), '\n');
+    // A description with an absurd number of line feeds must not overflow the height.
+    layout.textHeight = static_cast<int>(std::min<long long>(static_cast<long long>(lineFeeds) * 23 + 20, 1'000'000));
+    return layout;
+}
+
+}  // namespace zqc

@@ -1,0 +1,105 @@
+#include "ui/main/window/contribution_list_view.h"
+
+#include <wx/image.h>
+#include <wx/imaglist.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "ui/common/icon_bitmaps.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/contribution_filter.h"
+
+namespace zqc {
+
+namespace {
+
+struct RowPicture {
+    RowIcon icon;
+    IconId picture;
+};
+
+constexpr RowPicture RowPictures[] = {
+    {RowIcon::Zip, IconId::Zip},   {RowIcon::Chm, IconId::Chm},   {RowIcon::Pdf, IconId::Pdf},
+    {RowIcon::Code, IconId::Code}, {RowIcon::Link, IconId::Link},
+};
+
+wxSize SmallIconSize() {
+    for (const RowPicture& row : RowPictures) {
+        const wxBitmap& bitmap = SmallIconBitmap(row.picture);
+        if (bitmap.IsOk()) return bitmap.GetSize();
+    }
+    return wxSize(16, 16);
+}
+
+}  // namespace
+
+ContributionListView::ContributionListView(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                                           const ContributionLibrary& library)
+    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+      library_(library) {
+    const wxSize iconSize = SmallIconSize();
+    images_ = new wxImageList(iconSize.x, iconSize.y, true);
+    // Rows without a picture get a clear one, so that every row's text starts
+    // at the same place.
+    wxImage clear(iconSize.x, iconSize.y);
+    clear.InitAlpha();
+    std::fill_n(clear.GetAlpha(), iconSize.x * iconSize.y, static_cast<unsigned char>(0));
+    const int none = images_->Add(wxBitmap(clear));
+    std::fill(std::begin(imageOf_), std::end(imageOf_), none);
+    for (const RowPicture& row : RowPictures) {
+        const wxBitmap& bitmap = SmallIconBitmap(row.picture);
+        // A picture that could not be decoded leaves its rows with the clear one.
+        if (bitmap.IsOk() && bitmap.GetSize() == iconSize) {
+            imageOf_[static_cast<int>(row.icon)] = images_->Add(bitmap);
+        }
+    }
+    SetImageList(images_, wxIMAGE_LIST_SMALL);
+}
+
+ContributionListView::~ContributionListView() {
+    SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+    delete images_;
+}
+
+void ContributionListView::SetRows(std::vector<int> rows) {
+    // Emptying first drops the selection and the current row; a virtual list
+    // would otherwise keep the selection of a row number that stays in range.
+    DeleteAllItems();
+    rows_ = std::move(rows);
+    SetItemCount(static_cast<long>(rows_.size()));
+    Refresh();
+}
+
+std::optional<int> ContributionListView::RecordIndexOfRow(long row) const {
+    if (row < 0 || row >= static_cast<long>(rows_.size())) return std::nullopt;
+    return rows_[static_cast<std::size_t>(row)];
+}
+
+std::optional<long> ContributionListView::SelectedRow() const {
+    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0) return std::nullopt;
+    return row;
+}
+
+void ContributionListView::SelectRow(long row) {
+    SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    EnsureVisible(row);
+}
+
+wxString ContributionListView::OnGetItemText(long item, long column) const {
+    const std::optional<int> index = RecordIndexOfRow(item);
+    if (!index || *index >= library_.ContributionCount() || column < 0 || column > 4) return wxString();
+    return ToWx(
+        ContributionRowColumn(library_.Contributions[static_cast<std::size_t>(*index)], static_cast<int>(column)));
+}
+
+int ContributionListView::OnGetItemImage(long item) const {
+    const std::optional<int> index = RecordIndexOfRow(item);
+    if (!index || *index >= library_.ContributionCount()) return -1;
+    return ImageOf(ContributionRowIcon(library_.Contributions[static_cast<std::size_t>(*index)]));
+}
+
+int ContributionListView::ImageOf(RowIcon icon) const { return imageOf_[static_cast<int>(icon)]; }
+
+}  // namespace zqc

@@ -1,0 +1,86 @@
+// MainWindow: the details of the selected contribution and its link.
+
+#include <wx/hyperlink.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+
+#include "ui/common/look.h"
+#include "ui/common/session.h"
+#include "ui/common/ui_services.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/selection.h"
+#include "ui/main/window/main_window.h"
+
+#include <wx/app.h>
+
+namespace zqc {
+
+namespace {
+
+// A click on the link must not take the focus: the list's loss of the focus
+// would replace the details, and with them the link, in the middle of its click.
+class DetailsLinkCtrl final : public wxGenericHyperlinkCtrl {
+public:
+    using wxGenericHyperlinkCtrl::wxGenericHyperlinkCtrl;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+}  // namespace
+
+void MainWindow::ShowDetails() {
+    const SelectedContribution& selected = session_.selected;
+    const DetailsLayout layout = DetailsLayoutFor(selected);
+    const wxColour background = ToColour(DetailsRgb);
+
+    for (wxWindow* previous : {static_cast<wxWindow*>(detailsTitle_), static_cast<wxWindow*>(detailsLink_),
+                               static_cast<wxWindow*>(detailsText_)}) {
+        // Deleted once the current event is over: ShowDetails may run inside
+        // an event of one of these gadgets (a focus change during a click).
+        if (previous != nullptr) {
+            previous->Hide();
+            wxTheApp->ScheduleForDestruction(previous);
+        }
+    }
+    detailsTitle_ = nullptr;
+    detailsLink_ = nullptr;
+    detailsText_ = nullptr;
+
+    // Places are in the scrolled inner area, whatever part of it is in view.
+    const auto at = [this](int x, int y) { return details_->CalcScrolledPosition(wxPoint(x, y)); };
+
+    detailsTitle_ = new wxStaticText(details_, DetailsTitle, wxString(), at(DetailsLeft, DetailsTitleTop),
+                                     wxSize(DetailsGadgetWidth, DetailsTitleHeight), wxST_NO_AUTORESIZE);
+    if (FontTitle().IsOk()) detailsTitle_->SetFont(FontTitle());
+    detailsTitle_->SetBackgroundColour(background);
+    detailsTitle_->SetLabelText(ToWx(selected.sdescription + OSSuffix(selected)));
+
+    if (layout.linkShown) {
+        detailsLinkText_ = selected.zqpostlink;
+        const wxString link = ToWx(detailsLinkText_);
+        detailsLink_ =
+            new DetailsLinkCtrl(details_, DetailsLink, link, link, at(DetailsLeft, DetailsLinkTop),
+                                wxSize(DetailsLinkWidth, DetailsLinkHeight), wxHL_ALIGN_LEFT | wxBORDER_NONE);
+        // After creation: the control underlines its own font.
+        if (FontLink().IsOk()) detailsLink_->SetFont(FontLink());
+        detailsLink_->SetNormalColour(ToColour(LinkRgb));
+        detailsLink_->SetVisitedColour(ToColour(LinkRgb));
+        detailsLink_->SetHoverColour(ToColour(LinkHoverRgb));
+        detailsLink_->SetBackgroundColour(background);
+        detailsLink_->SetCursor(wxCursor(wxCURSOR_HAND));
+        // Handled here, so the control never starts a browser by itself.
+        detailsLink_->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OpenDetailsLink(); });
+    }
+
+    detailsText_ = new wxStaticText(details_, DetailsText, wxString(), at(DetailsLeft, layout.textTop),
+                                    wxSize(DetailsGadgetWidth, layout.textHeight), wxST_NO_AUTORESIZE);
+    detailsText_->SetBackgroundColour(background);
+    detailsText_->SetLabelText(ToWx(selected.ldescription));
+}
+
+void MainWindow::OpenDetailsLink() {
+    // Only a web address goes to the desktop; any other text is never started.
+    if (detailsLink_ != nullptr && IsWebAddress(detailsLinkText_)) Ui().OpenWebAddress(detailsLinkText_);
+}
+
+}  // namespace zqc

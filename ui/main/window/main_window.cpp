@@ -1,0 +1,148 @@
+// MainWindow: opening, texts, resizing, stay-on-top and closing.
+
+#include "ui/main/window/main_window.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "core/language.h"
+#include "core/preferences.h"
+#include "ui/common/look.h"
+#include "ui/common/session.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/contribution_filter.h"
+#include "ui/main/main_texts.h"
+#include "ui/main/window/contribution_list_view.h"
+
+namespace zqc {
+
+namespace {
+
+// The seven action buttons are New, View, Edit, Delete, Copy, Download, Preferences.
+void SetToolbarTips(wxBitmapButton* const (&buttons)[7]) {
+    const TextPair tips[7] = {MainTexts::ButtonNewTip,        MainTexts::ButtonViewTip, MainTexts::ButtonEditTip,
+                              MainTexts::ButtonDeleteTip,     MainTexts::ButtonCopyTip, MainTexts::ButtonDownloadTip,
+                              MainTexts::ButtonPreferencesTip};
+    for (std::size_t i = 0; i < 7; ++i) buttons[i]->SetToolTip(ToWx(tips[i]()));
+}
+
+}  // namespace
+
+static_assert(IdOf(MainGadget::LabelStayOnTop) == LabelStayOnTop && IdOf(MainGadget::DetailsText) == DetailsText &&
+                  IdOf(MainGadget::LabelMac) == LabelMac,
+              "MainWindowId follows the order of MainGadget");
+
+MainWindow::MainWindow(Session& session)
+    : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)),
+              wxPoint(session.preferences.MainX, session.preferences.MainY), wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
+      session_(session) {
+    // A garbled preferences file must not give the toolkit a size it refuses.
+    const wxSize inner(std::max(session.preferences.MainWidth, 1), std::max(session.preferences.MainHeight, 1));
+    SetClientSize(inner);
+    SetBackgroundColour(ToColour(WindowRgb));
+    if (FontNormal().IsOk()) SetFont(FontNormal());
+
+    // The gadgets sit on one panel as large as the inner area, which gives
+    // them the toolkit's Tab and Shift+Tab between them.
+    content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
+    content_->SetBackgroundColour(ToColour(WindowRgb));
+    BuildGadgets();
+    BuildContributionColumns();
+    SetToolbarTips(buttons_);
+    checkStayOnTop_->SetValue(true);
+
+    normalGeometry_ = wxRect(GetPosition(), GetClientSize());
+    BindEvents();
+    Show();
+}
+
+MainWindow::~MainWindow() {
+    // The gadgets go while this is still a MainWindow: their last focus
+    // events must find the flag, not a half-destroyed window.
+    closing_ = true;
+    DestroyChildren();
+}
+
+void MainWindow::ApplyLanguage() {
+    CloseEditorAndPreferencesWindows();
+
+    SetCurrentLanguage(session_.preferences.Language);
+    ResolveLanguage();
+    session_.preferences.Language = CurrentLanguage();
+
+    SetToolbarTips(buttons_);
+
+    static_cast<wxStaticText*>(Gadget(MainGadget::LabelOS))->SetLabel(ToWx(MainTexts::LabelOS()));
+
+    const std::vector<std::string> rows = CategoryListRows(session_.library);
+    for (unsigned int row = 0; row < 2 && row < categories_->GetCount(); ++row) {
+        categories_->SetString(row, ToWx(rows[row]));
+    }
+
+    if (contributors_->GetCount() > 0) {
+        contributors_->SetString(0, ToWx(MainTexts::ContributorAll()));
+        contributors_->SetSelection(0);
+    }
+
+    static_cast<wxStaticText*>(Gadget(MainGadget::LabelContributors))->SetLabel(ToWx(MainTexts::LabelContributors()));
+    static_cast<wxStaticText*>(Gadget(MainGadget::LabelCategories))->SetLabel(ToWx(MainTexts::LabelCategories()));
+    static_cast<wxStaticText*>(Gadget(MainGadget::LabelLast))->SetLabel(ToWx(MainTexts::LabelLast()));
+    static_cast<wxStaticText*>(Gadget(MainGadget::LabelStayOnTop))->SetLabel(ToWx(MainTexts::LabelStayOnTop()));
+}
+
+void MainWindow::CloseEditorAndPreferencesWindows() {
+    // The editor and preferences windows are closed here, without asking and
+    // without saving, once they exist.
+}
+
+void MainWindow::ResizeMainWindow() {
+    const wxSize inner = GetClientSize();
+    content_->SetSize(inner);
+    const MainResize rule = ResizeRule(inner.x, inner.y);
+
+    categories_->SetSize(wxSize(categories_->GetSize().x, rule.categoriesHeight));
+    contributions_->SetSize(wxSize(rule.contributionsWidth, rule.contributionsHeight));
+    contributions_->SetColumnWidth(DescriptionColumn, rule.descriptionColumnWidth);
+    const wxRect details = details_->GetRect();
+    details_->SetSize(details.x, rule.detailsY, rule.detailsWidth, details.height);
+    details_->SetVirtualSize(rule.detailsVirtualWidth, DetailsVirtualHeight);
+    for (wxWindow* gadget : {Gadget(MainGadget::CheckStayOnTop), Gadget(MainGadget::LabelStayOnTop)}) {
+        gadget->Move(gadget->GetPosition().x, rule.stayOnTopY);
+    }
+}
+
+void MainWindow::ApplyStayOnTop() {
+    long style = GetWindowStyleFlag();
+    if (checkStayOnTop_->GetValue()) {
+        style |= wxSTAY_ON_TOP;
+    } else {
+        style &= ~static_cast<long>(wxSTAY_ON_TOP);
+    }
+    if (style != GetWindowStyleFlag()) SetWindowStyleFlag(style);
+}
+
+void MainWindow::RememberNormalGeometry() {
+    // A window on its way to the task bar may report an empty inner area first.
+    if (IsIconized() || IsMaximized() || IsFullScreen() || GetClientSize().x <= 0 || GetClientSize().y <= 0) return;
+    normalGeometry_ = wxRect(GetPosition(), GetClientSize());
+}
+
+void MainWindow::CloseMainWindow() {
+    // A minimised window sits off screen with no inner size and a maximised one
+    // fills the screen; the last normal geometry is what the next start wants.
+    const bool normal = !IsIconized() && !IsMaximized() && !IsFullScreen();
+    const wxRect geometry = normal ? wxRect(GetPosition(), GetClientSize()) : normalGeometry_;
+    WriteWindowGeometry(session_.preferences, geometry.x, geometry.y, geometry.width, geometry.height);
+    Destroy();
+}
+
+}  // namespace zqc

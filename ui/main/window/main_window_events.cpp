@@ -1,0 +1,128 @@
+// MainWindow: which event of which gadget runs what, and the toolbar actions
+// that the windows still to come will carry out.
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+#include <functional>
+
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc {
+
+void MainWindow::BindEvents() {
+    // Window events; menu and shortcut events are left to the toolkit.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+        if (!Handling()) return;
+        RememberNormalGeometry();
+        ResizeMainWindow();
+    });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        if (Handling()) RememberNormalGeometry();
+        event.Skip();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMainWindow(); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'P' || event.GetKeyCode() == 'p')) {
+            OnPreferencesShortcut();
+        } else {
+            event.Skip();
+        }
+    });
+
+    // The toolbar: every action starts by setting the busy state.
+    const std::pair<MainWindowId, std::function<void()>> actions[] = {
+        {ButtonNew, [this] { OpenEditorWindow(EditorMode::New); }},   {ButtonView, [this] { OpenViewerWindow(); }},
+        {ButtonEdit, [this] { OpenEditorWindow(EditorMode::Edit); }}, {ButtonDelete, [this] { RemoveContribution(); }},
+        {ButtonDownload, [this] { StartFetch(ButtonDownload); }},     {ButtonCopy, [this] { StartFetch(ButtonCopy); }},
+        {ButtonPreferences, [this] { OpenPreferencesWindow(); }},
+    };
+    for (const auto& [button, action] : actions) {
+        FindWindow(button)->Bind(wxEVT_BUTTON, [this, button, action](wxCommandEvent&) {
+            SetBusy(true);
+            if (actionObserver_) actionObserver_(button);
+            action();
+        });
+    }
+
+    // The filters: every event of the OS boxes and of the combo refills the list.
+    for (wxWindow* filter : {static_cast<wxWindow*>(checkWindows_), static_cast<wxWindow*>(checkLinux_),
+                             static_cast<wxWindow*>(checkMac_), static_cast<wxWindow*>(contributors_)}) {
+        BindRefillEvents(*filter);
+    }
+    categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { RefillFromFilters(); });
+
+    buttonReload_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadContributionList(); });
+
+    // The contribution list: every event it reports selects and shows.
+    for (const auto& type :
+         {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_ACTIVATED, wxEVT_LIST_ITEM_RIGHT_CLICK,
+          wxEVT_LIST_ITEM_FOCUSED, wxEVT_LIST_BEGIN_DRAG, wxEVT_LIST_BEGIN_RDRAG}) {
+        contributions_->Bind(type, [this](wxListEvent& event) {
+            OnContributionListEvent();
+            event.Skip();
+        });
+    }
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+        contributions_->Bind(type, [this](wxFocusEvent& event) {
+            OnContributionListEvent();
+            event.Skip();
+        });
+    }
+    // Clicks beside the rows reach the list's inner windows only.
+    for (wxWindow* inner : contributions_->GetChildren()) {
+        for (const auto& type : {wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK}) {
+            inner->Bind(type, [this](wxMouseEvent& event) {
+                event.Skip();
+                CallAfter([this] { OnContributionListEvent(); });
+            });
+        }
+    }
+
+    checkStayOnTop_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ApplyStayOnTop(); });
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+        checkStayOnTop_->Bind(type, [this](wxFocusEvent& event) {
+            if (Handling()) ApplyStayOnTop();
+            event.Skip();
+        });
+    }
+}
+
+void MainWindow::BindRefillEvents(wxWindow& gadget) {
+    const auto refill = [this](wxEvent& event) {
+        event.Skip();
+        if (Handling()) RefillFromFilters();
+    };
+    for (const auto& type : {wxEVT_CHECKBOX, wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP}) {
+        gadget.Bind(type, refill);
+    }
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) gadget.Bind(type, refill);
+}
+
+void MainWindow::OnContributionListEvent() {
+    if (!Handling() || refilling_) return;
+    SelectContribution();
+    ShowDetails();
+}
+
+void MainWindow::OnPreferencesShortcut() {
+    // The same as a press of ButtonPreferences, which is not there while busy.
+    wxWindow* button = FindWindow(ButtonPreferences);
+    if (button == nullptr || !button->IsEnabled()) return;
+    wxCommandEvent press(wxEVT_BUTTON, ButtonPreferences);
+    press.SetEventObject(button);
+    button->ProcessWindowEvent(press);
+}
+
+// Until their windows and jobs exist, each action ends the busy state at once
+// so that the toolbar does not stay disabled.
+void MainWindow::OpenEditorWindow(EditorMode) { SetBusy(false); }
+void MainWindow::OpenViewerWindow() { SetBusy(false); }
+void MainWindow::RemoveContribution() { SetBusy(false); }
+void MainWindow::StartFetch(MainWindowId) { SetBusy(false); }
+void MainWindow::OpenPreferencesWindow() { SetBusy(false); }
+
+}  // namespace zqc

@@ -1,0 +1,171 @@
+// The construction of the main window's gadgets from the gadget table.
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/hyperlink.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "ui/common/icon_bitmaps.h"
+#include "ui/common/look.h"
+#include "ui/common/session.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/main_texts.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc {
+
+namespace {
+
+std::optional<wxColour> BackgroundOf(GadgetBackground background) {
+    switch (background) {
+        case GadgetBackground::Window: return ToColour(WindowRgb);
+        case GadgetBackground::OSBox: return ToColour(OSBoxRgb);
+        case GadgetBackground::CategoryList: return ToColour(CategoryListRgb);
+        case GadgetBackground::Details: return ToColour(DetailsRgb);
+        case GadgetBackground::Toolkit: break;
+    }
+    return std::nullopt;
+}
+
+IconId PictureOf(MainGadget button) {
+    switch (button) {
+        case MainGadget::ButtonNew: return IconId::New;
+        case MainGadget::ButtonView: return IconId::View;
+        case MainGadget::ButtonEdit: return IconId::Edit;
+        case MainGadget::ButtonDelete: return IconId::Delete;
+        case MainGadget::ButtonCopy: return IconId::Copy;
+        case MainGadget::ButtonDownload: return IconId::Download;
+        case MainGadget::ButtonPreferences: return IconId::Preferences;
+        default: return IconId::Reload;
+    }
+}
+
+// The picture as the face shows it: centred and unscaled, with what lies
+// outside the face cut off, so that the toolkit never grows the button to fit
+// it. A missing picture gives a blank face.
+wxBitmap FaceBitmap(const wxBitmap& picture, wxSize face) {
+    if (!picture.IsOk()) {
+        wxImage blank(face.x, face.y);
+        blank.InitAlpha();
+        std::fill_n(blank.GetAlpha(), face.x * face.y, static_cast<unsigned char>(0));
+        return wxBitmap(blank);
+    }
+    const wxSize size = picture.GetSize();
+    if (size.x <= face.x && size.y <= face.y) return picture;
+    const int width = std::min(size.x, face.x);
+    const int height = std::min(size.y, face.y);
+    return picture.GetSubBitmap(wxRect((size.x - width) / 2, (size.y - height) / 2, width, height));
+}
+
+std::optional<TextPair> FixedLabelText(MainGadget label) {
+    switch (label) {
+        case MainGadget::LabelOS: return MainTexts::LabelOS;
+        case MainGadget::LabelWindows: return MainTexts::LabelWindows;
+        case MainGadget::LabelLinux: return MainTexts::LabelLinux;
+        case MainGadget::LabelMac: return MainTexts::LabelMac;
+        case MainGadget::LabelContributors: return MainTexts::LabelContributors;
+        case MainGadget::LabelCategories: return MainTexts::LabelCategories;
+        case MainGadget::LabelLast: return MainTexts::LabelLast;
+        case MainGadget::LabelStayOnTop: return MainTexts::LabelStayOnTop;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void MainWindow::BuildGadgets() {
+    gadgets_.assign(static_cast<std::size_t>(MainGadget::LabelMac) + 1, nullptr);
+    for (const GadgetPlace& place : MainGadgetTable) {
+        wxWindow* parent = place.insideOSBox ? static_cast<wxWindow*>(osBox_) : content_;
+        const int id = IdOf(place.gadget);
+        const wxPoint position(place.x, place.y);
+        const wxSize size(place.width, place.height);
+        wxWindow* gadget = nullptr;
+        switch (place.kind) {
+            case GadgetKind::ImageButton:
+                gadget = new wxBitmapButton(parent, id, FaceBitmap(IconBitmap(PictureOf(place.gadget)), size), position,
+                                            size, wxBORDER_NONE);
+                break;
+            case GadgetKind::Label: {
+                auto* label = new wxStaticText(parent, id, wxString(), position, size, wxST_NO_AUTORESIZE);
+                if (const std::optional<TextPair> text = FixedLabelText(place.gadget)) label->SetLabel(ToWx((*text)()));
+                gadget = label;
+                break;
+            }
+            case GadgetKind::Box:
+                osBox_ = new wxPanel(parent, id, position, size, wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
+                gadget = osBox_;
+                break;
+            case GadgetKind::CheckBox: {
+                gadget = new wxCheckBox(parent, id, wxString(), position, size);
+                // The toolkit draws its check box larger than the table's size;
+                // a smaller one would be cut off.
+                const wxSize least = gadget->GetBestSize();
+                gadget->SetSize(wxSize(std::max(size.x, least.x), std::max(size.y, least.y)));
+                break;
+            }
+            case GadgetKind::Combo:
+                gadget = new wxComboBox(parent, id, wxString(), position, size, 0, nullptr, wxCB_READONLY);
+                break;
+            case GadgetKind::ListBox:
+                gadget = new wxListBox(parent, id, position, size, 0, nullptr,
+                                       wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB | wxBORDER_SUNKEN);
+                break;
+            case GadgetKind::ReportList:
+                gadget = new ContributionListView(parent, id, position, size, session_.library);
+                break;
+            case GadgetKind::ScrollArea: {
+                auto* area = new wxScrolledWindow(parent, id, position, size, wxBORDER_SIMPLE | wxHSCROLL | wxVSCROLL);
+                area->SetVirtualSize(DetailsVirtualWidth, DetailsVirtualHeight);
+                area->SetScrollRate(DetailsScrollStep, DetailsScrollStep);
+                gadget = area;
+                break;
+            }
+        }
+        if (const std::optional<wxColour> colour = BackgroundOf(place.background)) gadget->SetBackgroundColour(*colour);
+        gadgets_[static_cast<std::size_t>(place.gadget)] = gadget;
+    }
+
+    const auto of = [this](MainGadget gadget) { return gadgets_[static_cast<std::size_t>(gadget)]; };
+    const MainGadget actionButtons[] = {
+        MainGadget::ButtonNew,  MainGadget::ButtonView,     MainGadget::ButtonEdit,       MainGadget::ButtonDelete,
+        MainGadget::ButtonCopy, MainGadget::ButtonDownload, MainGadget::ButtonPreferences};
+    for (std::size_t i = 0; i < 7; ++i) buttons_[i] = static_cast<wxBitmapButton*>(of(actionButtons[i]));
+    checkWindows_ = static_cast<wxCheckBox*>(of(MainGadget::CheckWindows));
+    checkLinux_ = static_cast<wxCheckBox*>(of(MainGadget::CheckLinux));
+    checkMac_ = static_cast<wxCheckBox*>(of(MainGadget::CheckMac));
+    checkStayOnTop_ = static_cast<wxCheckBox*>(of(MainGadget::CheckStayOnTop));
+    contributors_ = static_cast<wxComboBox*>(of(MainGadget::ComboContributor));
+    categories_ = static_cast<wxListBox*>(of(MainGadget::ListCategories));
+    buttonReload_ = static_cast<wxBitmapButton*>(of(MainGadget::ButtonReload));
+    contributions_ = static_cast<ContributionListView*>(of(MainGadget::ListContributions));
+    details_ = static_cast<wxScrolledWindow*>(of(MainGadget::DetailsArea));
+}
+
+void MainWindow::BuildContributionColumns() {
+    // The headers are built once, in the language in force now; they keep it.
+    for (std::size_t column = 0; column < ContributionColumns.size(); ++column) {
+        contributions_->AppendColumn(ToWx(ContributionColumns[column].header()), wxLIST_FORMAT_LEFT,
+                                     ContributionColumns[column].width);
+    }
+}
+
+wxWindow* MainWindow::Gadget(MainGadget gadget) const {
+    switch (gadget) {
+        case MainGadget::DetailsTitle: return detailsTitle_;
+        case MainGadget::DetailsLink: return detailsLink_;
+        case MainGadget::DetailsText: return detailsText_;
+        default: return gadgets_[static_cast<std::size_t>(gadget)];
+    }
+}
+
+}  // namespace zqc

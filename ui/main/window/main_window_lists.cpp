@@ -1,0 +1,83 @@
+// MainWindow: the category list, the contributor combo, the contribution list
+// and the list load that refills them.
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+#include "core/common_texts.h"
+#include "protocol/list.h"
+#include "protocol/protocol_texts.h"
+#include "protocol/transport.h"
+#include "ui/common/session.h"
+#include "ui/common/ui_services.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/contribution_filter.h"
+#include "ui/main/main_texts.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc {
+
+void MainWindow::FillCategoryList() {
+    // The list load finds categories through this copy of the table.
+    CopyCategoryTable(session_.library.categories);
+    wxArrayString rows;
+    for (const std::string& row : CategoryListRows(session_.library)) rows.Add(ToWx(row));
+    categories_->Set(rows);
+    categories_->SetSelection(wxNOT_FOUND);
+}
+
+void MainWindow::FillContributorCombo() {
+    contributorNames_ = session_.library.contributors;
+    wxArrayString rows;
+    rows.Add(ToWx(MainTexts::ContributorAll()));
+    for (const std::string& name : contributorNames_) rows.Add(ToWx(name));
+    contributors_->Set(rows);
+    contributors_->SetSelection(0);
+}
+
+void MainWindow::FillContributionList(int categoryRow) {
+    ContributionFilter filter;
+    filter.checkWindows = checkWindows_->GetValue();
+    filter.checkLinux = checkLinux_->GetValue();
+    filter.checkMac = checkMac_->GetValue();
+    const int contributorRow = contributors_->GetSelection();
+    if (contributorRow >= 1 && static_cast<std::size_t>(contributorRow) <= contributorNames_.size()) {
+        filter.contributor = contributorNames_[static_cast<std::size_t>(contributorRow - 1)];
+    }
+    filter.categoryRow = categoryRow;
+    filter.postShow = session_.preferences.PostShow;
+    ReplaceContributionRows(FilterContributions(session_.library, filter));
+}
+
+void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
+    // Emptying the list reports the lost selection; a refill must neither
+    // select nor show anything.
+    refilling_ = true;
+    contributions_->SetRows(std::move(rows));
+    refilling_ = false;
+}
+
+void MainWindow::LoadContributionList() {
+    ResetCounts(session_.library);
+    ReplaceContributionRows({});
+    const ExchangeResult result =
+        ExchangeRequest(session_.server, BuildListRequest(session_.server), ListWaitBeforeReading, session_.timeouts);
+    if (result.notConnected) {
+        Ui().ShowMessage(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected(), MessageButtons::Ok);
+        SetBusy(true);
+        return;
+    }
+    SetBusy(false);
+    ApplyListAnswer(session_.library, result.answer);
+    FillCategoryList();
+    FillContributionList(CategoryRowAll);
+}
+
+void MainWindow::RefillFromFilters() {
+    const int row = categories_->GetSelection();
+    FillContributionList(row == wxNOT_FOUND ? CategoryRowAll : row);
+}
+
+}  // namespace zqc

@@ -1,0 +1,64 @@
+// MainWindow: the selected contribution, the toolbar's enabled state and the
+// busy state.
+
+#include <wx/bmpbuttn.h>
+
+#include "ui/common/session.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/selection.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc {
+
+namespace {
+// Positions of the action buttons in buttons_.
+enum ActionButton : std::size_t { New, View, Edit, Delete, Copy, Download, Preferences };
+}  // namespace
+
+void MainWindow::SelectContribution() {
+    // Without a selected row (an empty list, a refill, a click beside the rows)
+    // the last selected contribution stays the current one, so that no action
+    // can work on a contribution the user did not pick.
+    const std::optional<long> row = contributions_->SelectedRow();
+    if (!row) return;
+    const std::optional<int> index = contributions_->RecordIndexOfRow(*row);
+    if (!index || *index < 0 || *index >= session_.library.ContributionCount()) return;
+    const Contribution& record = session_.library.Contributions[static_cast<std::size_t>(*index)];
+
+    AppState& state = session_.state;
+    state.selectedIndex = *index;
+    state.selectedExtension = SelectedExtension(record.file);
+    const SelectionButtons buttons = SelectionButtonStates(state.selectedExtension, record, session_.preferences.User,
+                                                           session_.preferences.Password);
+    if (!state.busy) {
+        buttons_[View]->Enable(buttons.viewAndCopyEnabled);
+        buttons_[Copy]->Enable(buttons.viewAndCopyEnabled);
+        buttons_[Copy]->SetToolTip(ToWx(buttons.copyTip()));
+    }
+    CopyToSelected(record, session_.selected);
+    if (!state.busy) {
+        buttons_[Edit]->Enable(buttons.editAndDeleteEnabled);
+        buttons_[Delete]->Enable(buttons.editAndDeleteEnabled);
+    }
+}
+
+void MainWindow::SetBusy(bool busy) {
+    session_.state.busy = busy;
+    for (wxBitmapButton* button : buttons_) button->Enable(!busy);
+    contributions_->SetFocus();
+    SelectContribution();
+}
+
+void MainWindow::SelectTopContribution() {
+    if (contributions_->RowCount() > 0) {
+        contributions_->SelectRow(0);
+        // The same as a selection by the user, whether or not the toolkit
+        // reported the programmatic one.
+        SelectContribution();
+        ShowDetails();
+    }
+    contributions_->SetFocus();
+}
+
+}  // namespace zqc

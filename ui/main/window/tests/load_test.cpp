@@ -1,0 +1,140 @@
+// The list load from the window: the request, a server that cannot be
+// reached, and a reload once it answers.
+
+#include <wx/listbox.h>
+
+#include "protocol/list.h"
+#include "tests/support/gui/gui_test.h"
+#include "tests/support/loopback_server.h"
+#include "ui/common/wx_text.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/tests/main_window_fixture.h"
+
+namespace zqc::test {
+namespace {
+
+constexpr MainWindowId ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
+                                          ButtonCopy, ButtonDownload, ButtonPreferences};
+
+// One piece of a list answer: the 18 answer fields, 0xAF between them, 0xA4 after.
+std::string Piece(int stamp, const std::string& category, const std::string& file, const std::string& contributor) {
+    const std::string time = std::to_string(1300000000 + stamp);
+    const std::string fields[18] = {"C" + time + ".000.xml",
+                                    "1",
+                                    "C" + time + ".000.bin",
+                                    "",
+                                    file,
+                                    time,
+                                    contributor,
+                                    "pw",
+                                    "4.60",
+                                    "",
+                                    "Short " + std::to_string(stamp),
+                                    "Long",
+                                    category,
+                                    "",
+                                    "1",
+                                    "0",
+                                    "1",
+                                    ""};
+    std::string piece;
+    for (int i = 0; i < 18; ++i) {
+        if (i > 0) piece += FieldSeparator;
+        piece += fields[i];
+    }
+    return piece + RecordSeparator;
+}
+
+std::string ListAnswer() {
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + Piece(2, "C013", "a.zq", "bob") +
+           Piece(0, "C032", "b.zip", "alice") + Piece(1, "C013", "c.txt", "alice");
+}
+
+using LoadTest = MainWindowTest;
+
+TEST_F(LoadTest, LoadFillsBothListsNewestFirstAndEndsTheBusyState) {
+    LoopbackServer server(CannedAnswer(ListAnswer()));
+    session.server.port = server.Port();
+    Open();
+    window->FillCategoryList();
+    window->SetBusy(true);
+    window->LoadContributionList();
+    PumpEvents();
+    EXPECT_NE(server.FirstRequest().find("POST /zqc/zqcxmllist.php?&version=118 HTTP/1.0\r\n"), std::string::npos);
+    EXPECT_TRUE(fakeUi->messages.empty());
+    EXPECT_FALSE(session.state.busy);
+    EXPECT_EQ(session.library.ContributionCount(), 3);
+    EXPECT_EQ(FromWx(window->categoryList().GetString(0)), "Tous (3)");
+    EXPECT_EQ(FromWx(window->categoryList().GetString(1)), "Code seul (1)");
+    EXPECT_EQ(FromWx(window->categoryList().GetString(37)), "XML (1)");
+    const ContributionListView& list = window->contributionList();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(FromWx(list.GetItemText(0, 2)), "Short 2");
+    EXPECT_EQ(FromWx(list.GetItemText(2, 2)), "Short 0");
+    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+
+    window->FillContributorCombo();
+    window->SelectTopContribution();
+    PumpEvents();
+    EXPECT_EQ(session.selected.sdescription, "Short 2");
+    EXPECT_EQ(DetailsTitleText(), "Short 2 (Window - Mac)");
+}
+
+TEST_F(LoadTest, UnreachableServerTellsOnceAndLeavesOnlyReloadUsable) {
+    session.server.port = UnusedLoopbackPort();
+    Open();
+    window->FillCategoryList();
+    window->LoadContributionList();
+    PumpEvents();
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].title, "Information");
+    EXPECT_EQ(fakeUi->messages[0].text, "Impossible de se connecter avec le serveur");
+    EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(window->contributionList().GetItemCount(), 0);
+    EXPECT_TRUE(session.state.busy);
+    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+    EXPECT_TRUE(Enabled(ButtonReload));
+    EXPECT_EQ(window->Gadget(MainGadget::DetailsTitle), nullptr);
+
+    // The server answers now: a press of the reload button fills the list.
+    LoopbackServer server(CannedAnswer(ListAnswer()));
+    session.server.port = server.Port();
+    Click(ButtonReload);
+    EXPECT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(window->contributionList().GetItemCount(), 3);
+    EXPECT_FALSE(session.state.busy);
+    EXPECT_TRUE(Enabled(ButtonNew));
+}
+
+TEST_F(LoadTest, FailedReloadEmptiesTheListButKeepsTheRecords) {
+    LoopbackServer server(CannedAnswer(ListAnswer()));
+    session.server.port = server.Port();
+    Open();
+    window->FillCategoryList();
+    window->LoadContributionList();
+    window->contributionList().SelectRow(1);
+    window->SelectContribution();
+    session.server.port = UnusedLoopbackPort();
+    Click(ButtonReload);
+    EXPECT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(window->contributionList().GetItemCount(), 0);
+    EXPECT_EQ(session.library.ContributionCount(), 3);
+    EXPECT_EQ(session.library.CodeOnlyCount, 0);
+    EXPECT_EQ(session.selected.sdescription, "Short 1");
+}
+
+TEST_F(LoadTest, AnswerWithoutRecordsGivesEmptyListsAndNoMessage) {
+    LoopbackServer server(CannedAnswer("HTTP/1.0 500 Internal Server Error\r\n\r\noops"));
+    session.server.port = server.Port();
+    Open();
+    window->FillCategoryList();
+    window->LoadContributionList();
+    PumpEvents();
+    EXPECT_TRUE(fakeUi->messages.empty());
+    EXPECT_EQ(window->contributionList().GetItemCount(), 0);
+    EXPECT_EQ(FromWx(window->categoryList().GetString(0)), "Tous (0)");
+    EXPECT_FALSE(session.state.busy);
+}
+
+}  // namespace
+}  // namespace zqc::test

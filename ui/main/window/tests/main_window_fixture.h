@@ -1,0 +1,73 @@
+#pragma once
+// A main window over a session of its own, for the GUI tests: records built in
+// the test, the preferences file in a temporary directory, the message boxes
+// and the browser answered by the fake desktop services.
+
+#include <gtest/gtest.h>
+
+#include <wx/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/contribution.h"
+#include "tests/support/gui/fake_ui_services.h"
+#include "ui/common/session.h"
+#include "ui/main/window/main_window.h"
+
+namespace zqc::test {
+
+/// A record created at 1300000000 + stamp seconds, for Windows, Linux and Mac,
+/// of the Graphics category, with a text file.
+Contribution MakeRecord(int stamp);
+
+/// Records 0 to count-1 (oldest first), with the category table copied in.
+void FillLibrary(ContributionLibrary& library, int count);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Opens the window (French unless language says otherwise) and lets the
+    /// first size event arrive.
+    MainWindow& Open(std::int32_t language = 1);
+    /// Yields to the toolkit until done() or limit; returns done(). Unlike
+    /// PumpEvents it also sends the toolkit's requests to the window manager.
+    bool WaitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    /// Closes the window as the title bar's close button would.
+    void CloseWindow();
+
+    /// Fills the category list, the combo and the contribution list from the
+    /// library as a list load does.
+    void FillLists();
+
+    /// Sends event to window as the toolkit would and handles what follows.
+    void Send(wxWindow& window, wxEvent& event);
+    void Click(MainWindowId button);
+    void SetCheck(MainWindowId box, bool checked);
+    void ChooseContributor(int row);
+    void ChooseCategory(int row);
+    void ClickRow(long row);
+
+    /// The record index shown at each row, top first.
+    std::vector<int> ShownRecords() const;
+    bool Enabled(MainWindowId gadget) const;
+    std::string ToolTip(MainWindowId gadget) const;
+    /// What DetailsTitle shows; empty when there is none.
+    std::string DetailsTitleText() const;
+    /// A gadget's place and size relative to the window's inner area.
+    wxRect InnerRect(MainWindowId gadget) const;
+
+    ScopedFakeUi fakeUi;
+    Session session;
+    MainWindow* window = nullptr;
+    std::filesystem::path directory;
+};
+
+}  // namespace zqc::test

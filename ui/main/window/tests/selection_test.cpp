@@ -1,0 +1,222 @@
+// The selected contribution, the toolbar's enabled state and the busy state.
+
+#include <wx/uiaction.h>
+
+#include "tests/support/gui/gui_test.h"
+#include "ui/main/main_texts.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/tests/main_window_fixture.h"
+
+namespace zqc::test {
+namespace {
+
+constexpr MainWindowId ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
+                                          ButtonCopy, ButtonDownload, ButtonPreferences};
+
+class SelectionTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        FillLibrary(session.library, 10);
+        session.preferences.User = "alice";
+        session.preferences.Password = "pw";
+        Open();
+        FillLists();
+    }
+    // Row of record index (rows are newest first).
+    static long RowOf(int record) { return 9 - record; }
+    Contribution& Record(int index) { return session.library.Contributions[static_cast<std::size_t>(index)]; }
+};
+
+TEST_F(SelectionTest, ViewAndCopyFollowTheFileExtension) {
+    struct Case {
+        const char* file;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a.zip", false}, {"a.Zip", false}, {"a.ZIP", false},      {"a.pdf", false}, {"a.chm", false}, {"a.ChM", false},
+        {"", false},      {"noext", false}, {"dir.d/file", false}, {"a.zq", true},   {"a.txt", true},  {"a.ZQI", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Record(5).file = c.file;
+        ClickRow(RowOf(5));
+        EXPECT_EQ(Enabled(ButtonView), c.enabled);
+        EXPECT_EQ(Enabled(ButtonCopy), c.enabled);
+        EXPECT_EQ(ToolTip(ButtonCopy),
+                  c.enabled ? MainTexts::ButtonCopyTipCopyable.french : MainTexts::ButtonCopyTipNotCopyable.french);
+        EXPECT_TRUE(Enabled(ButtonNew));
+        EXPECT_TRUE(Enabled(ButtonDownload));
+        EXPECT_TRUE(Enabled(ButtonPreferences));
+    }
+}
+
+TEST_F(SelectionTest, EditAndDeleteNeedTheExactOwner) {
+    struct Case {
+        const char* contributor;
+        const char* password;
+        bool owned;
+    };
+    const Case cases[] = {{"alice", "pw", true},
+                          {"Alice", "pw", false},
+                          {"alice", "PW", false},
+                          {"alice", "", false},
+                          {"bob", "pw", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contributor << "/" << c.password);
+        Record(2).contributor = c.contributor;
+        Record(2).password = c.password;
+        ClickRow(RowOf(2));
+        EXPECT_EQ(Enabled(ButtonEdit), c.owned);
+        EXPECT_EQ(Enabled(ButtonDelete), c.owned);
+    }
+    // Two empty texts are equal: no user, no password, a record without either.
+    session.preferences.User.clear();
+    session.preferences.Password.clear();
+    Record(2).contributor.clear();
+    Record(2).password.clear();
+    ClickRow(RowOf(2));
+    EXPECT_TRUE(Enabled(ButtonEdit));
+}
+
+TEST_F(SelectionTest, SelectionCopiesTheRecordAndKeepsItsIndexAndExtension) {
+    Record(4).file = "Tool.Zq";
+    Record(4).categorylabel = "XML";
+    ClickRow(RowOf(4));
+    EXPECT_EQ(session.state.selectedIndex, 4);
+    EXPECT_EQ(session.state.selectedExtension, "ZQ");
+    EXPECT_EQ(session.selected.sdescription, "Short 4");
+    EXPECT_EQ(session.selected.category, "XML");
+    EXPECT_EQ(session.selected.date, "1300000004");
+}
+
+TEST_F(SelectionTest, WithoutSelectedRowNothingChanges) {
+    Record(3).file = "a.zip";
+    Record(3).contributor = "bob";
+    ClickRow(RowOf(3));
+    ContributionListView& list = window->contributionList();
+    list.SetItemState(RowOf(3), 0, wxLIST_STATE_SELECTED);
+    ASSERT_FALSE(list.SelectedRow().has_value());
+    window->SelectContribution();
+    EXPECT_EQ(session.state.selectedIndex, 3);
+    EXPECT_EQ(session.selected.sdescription, "Short 3");
+    EXPECT_FALSE(Enabled(ButtonView));
+    EXPECT_FALSE(Enabled(ButtonEdit));
+    // The same after a refill and with an empty list.
+    window->FillContributionList(CategoryRowAll);
+    window->SelectContribution();
+    session.preferences.PostShow = -1;
+    window->FillContributionList(CategoryRowAll);
+    EXPECT_EQ(session.state.selectedIndex, 3);
+    EXPECT_EQ(session.selected.sdescription, "Short 3");
+    EXPECT_FALSE(Enabled(ButtonView));
+    EXPECT_FALSE(Enabled(ButtonEdit));
+    // Ending a job with no row selected enables the whole toolbar; the actions
+    // that need a selected row refuse by themselves.
+    window->SetBusy(false);
+    EXPECT_EQ(session.state.selectedIndex, 3);
+    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+}
+
+TEST_F(SelectionTest, WhileBusyClicksChangeTheDetailsButNotTheButtons) {
+    Record(1).file = "a.zq";
+    Record(6).file = "b.zip";
+    ClickRow(RowOf(1));
+    window->SetBusy(true);
+    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+    EXPECT_TRUE(Enabled(ButtonReload));
+    EXPECT_TRUE(Enabled(ListContributions));
+    EXPECT_TRUE(Enabled(CheckStayOnTop));
+    EXPECT_TRUE(Enabled(ComboContributor));
+
+    ClickRow(RowOf(6));
+    EXPECT_EQ(session.selected.sdescription, "Short 6");
+    EXPECT_EQ(DetailsTitleText(), "Short 6 (Window - Linux - Mac)");
+    EXPECT_EQ(session.state.selectedExtension, "ZIP");
+    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+
+    window->SetBusy(false);
+    EXPECT_FALSE(session.state.busy);
+    EXPECT_TRUE(Enabled(ButtonNew));
+    EXPECT_TRUE(Enabled(ButtonDownload));
+    EXPECT_TRUE(Enabled(ButtonPreferences));
+    EXPECT_FALSE(Enabled(ButtonView));  // the zip's rule
+    EXPECT_FALSE(Enabled(ButtonCopy));
+    EXPECT_TRUE(Enabled(ButtonEdit));  // alice's
+    EXPECT_TRUE(Enabled(ButtonDelete));
+}
+
+TEST_F(SelectionTest, EveryListEventSelectsAndShows) {
+    for (const auto& type : {wxEVT_LIST_ITEM_ACTIVATED, wxEVT_LIST_ITEM_RIGHT_CLICK, wxEVT_LIST_BEGIN_DRAG,
+                             wxEVT_LIST_ITEM_FOCUSED, wxEVT_LIST_ITEM_DESELECTED}) {
+        ContributionListView& list = window->contributionList();
+        ClickRow(RowOf(0));
+        list.SetItemState(RowOf(7), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // silently
+        wxListEvent event(type, ListContributions);
+        event.m_itemIndex = RowOf(7);
+        Send(list, event);
+        EXPECT_EQ(session.selected.sdescription, "Short 7");
+        EXPECT_EQ(DetailsTitleText(), "Short 7 (Window - Linux - Mac)");
+    }
+}
+
+TEST_F(SelectionTest, ToolbarActionsRunBusyAndEndIt) {
+    std::vector<std::pair<MainWindowId, bool>> started;
+    window->SetActionObserver([&](MainWindowId button) { started.emplace_back(button, session.state.busy); });
+    Record(9).file = "a.zq";
+    ClickRow(0);
+    for (MainWindowId button : ActionButtons) Click(button);
+    ASSERT_EQ(started.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(started[i].first, ActionButtons[i]);
+        EXPECT_TRUE(started[i].second);
+    }
+    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+}
+
+TEST_F(SelectionTest, CtrlPActsAsThePreferencesButtonUnlessBusy) {
+    std::vector<MainWindowId> started;
+    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    const auto press = [this] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = 'P';
+        key.m_controlDown = true;
+        Send(*window, key);
+    };
+    press();
+    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
+    window->SetBusy(true);
+    press();
+    EXPECT_EQ(started.size(), 1u);
+    window->SetBusy(false);
+    wxKeyEvent plain(wxEVT_CHAR_HOOK);
+    plain.m_keyCode = 'P';
+    Send(*window, plain);
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(SelectionTest, RealClickOnARowAndRealCtrlP) {
+    std::vector<MainWindowId> started;
+    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    window->Raise();
+    WaitUntil([this] { return window->IsActive(); }, std::chrono::milliseconds(1000));
+    ContributionListView& list = window->contributionList();
+    wxRect row;
+    ASSERT_TRUE(list.GetItemRect(RowOf(7), row));
+    const wxPoint onRow = list.ClientToScreen(row.GetPosition() + wxPoint(40, row.height / 2));
+    wxUIActionSimulator input;
+    input.MouseMove(onRow);
+    input.MouseClick();
+    input.MouseMove(onRow);  // the simulator sends its last request with the next one
+    EXPECT_TRUE(WaitUntil([this] { return session.selected.sdescription == "Short 7"; }));
+    EXPECT_EQ(DetailsTitleText(), "Short 7 (Window - Linux - Mac)");
+
+    input.KeyDown('P', wxMOD_CONTROL);
+    input.KeyUp('P', wxMOD_CONTROL);
+    input.MouseMove(onRow);
+    EXPECT_TRUE(WaitUntil([&] { return !started.empty(); }));
+    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
+}
+
+}  // namespace
+}  // namespace zqc::test
