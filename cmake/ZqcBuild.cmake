@@ -4,7 +4,9 @@
 add_library(zqc_options INTERFACE)
 target_compile_options(zqc_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>
-  $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>)
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>
+  # GCC 12 at -O3 reports std::string copies as overlapping (GCC bug 105329).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 if(ZQC_WERROR)
   target_compile_options(zqc_options INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror> $<$<CXX_COMPILER_ID:MSVC>:/WX>)
 endif()

@@ -53,6 +53,9 @@ export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Under LeakSanitizer, the caches the desktop libraries keep are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-toolkit.supp:print_suppressions=0"
+
 # No accessibility bus to look for under a bare X server.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 

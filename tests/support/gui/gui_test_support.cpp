@@ -54,6 +54,10 @@ void PumpEvents(std::chrono::milliseconds limit) {
             }
             wxTheApp->ProcessPendingEvents();
             handled = wxTheApp->ProcessIdle() || handled;
+            // Hands the toolkit's requests to the X server and the window
+            // manager (mapping, maximising, stay-on-top), which Dispatch alone
+            // may leave queued.
+            wxTheApp->Yield(true);
         }
         if (handled) {
             quietRounds = 0;
@@ -76,6 +80,7 @@ bool PumpEventsUntil(const std::function<bool()>& done, std::chrono::millisecond
             }
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
+            wxTheApp->Yield(true);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -15,6 +15,7 @@
 
 #include "core/language.h"
 #include "core/preferences.h"
+#include "platform/desktop.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/wx_text.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(Session& session)
     const wxSize inner(std::max(session.preferences.MainWidth, 1), std::max(session.preferences.MainHeight, 1));
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
+    platform::InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
     if (FontNormal().IsOk()) SetFont(FontNormal());
 
     // The gadgets sit on one panel as large as the inner area, which gives

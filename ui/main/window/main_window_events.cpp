@@ -104,6 +104,9 @@ void MainWindow::BindRefillEvents(wxWindow& gadget) {
 
 void MainWindow::OnContributionListEvent() {
     if (!Handling() || refilling_) return;
+    // Without a selected row the details keep what they show (nothing, before
+    // the first selection), as the selected contribution does.
+    if (!contributions_->SelectedRow()) return;
     SelectContribution();
     ShowDetails();
 }

@@ -131,7 +131,10 @@ void MainWindow::BuildGadgets() {
                 break;
             }
         }
-        if (const std::optional<wxColour> colour = BackgroundOf(place.background)) gadget->SetBackgroundColour(*colour);
+        // A check box shows its parent's colour anyway; a colour of its own
+        // would paint over the tick on GTK.
+        const std::optional<wxColour> colour = BackgroundOf(place.background);
+        if (colour && place.kind != GadgetKind::CheckBox) gadget->SetBackgroundColour(*colour);
         gadgets_[static_cast<std::size_t>(place.gadget)] = gadget;
     }
 
