@@ -75,6 +75,17 @@ std::string TemporaryName(const std::string& directory, const std::string& name)
     return directory + "." + name + suffix;
 }
 
+// Creates a new, empty temporary file beside name in directory; its name goes
+// to temporary. An invalid descriptor when none could be made.
+FileDescriptor CreateTemporaryBeside(const std::string& directory, const std::string& name, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryName(directory, name);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+    }
+    return FileDescriptor(-1);
+}
+
 // Where the replacement must land: the file a symbolic link names, so that the
 // link itself survives.
 bool ResolveTarget(const std::string& path, std::string& target) {
@@ -126,14 +137,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
     SplitPath(target, directory, name);
 
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(directory, name);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    FileDescriptor file(fd);
+    FileDescriptor file = CreateTemporaryBeside(directory, name, temporary);
+    if (!file.Valid()) return false;
 
     bool ok = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
     if (ok && exists) {
@@ -222,14 +227,8 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     std::string name;
     SplitPath(target, directory, name);
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(directory, name);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    FileDescriptor out(fd);
+    FileDescriptor out = CreateTemporaryBeside(directory, name, temporary);
+    if (!out.Valid()) return false;
 
     bool ok = true;
     std::vector<char> buffer(65536);

@@ -10,6 +10,7 @@
 
 #include "protocol/contribution.h"
 #include "protocol/list.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
@@ -44,13 +45,6 @@ Contribution RecordWithHostfile(const std::string& hostfile) {
     record.hostfile = hostfile;
     record.xmlfile = hostfile + ".xml";
     return record;
-}
-
-std::string ReadFixture(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Hostfiles(const std::vector<Contribution>& records) {

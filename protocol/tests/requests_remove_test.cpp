@@ -6,20 +6,12 @@
 #include <string>
 
 #include "tests/support/loopback_server.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
 
 using namespace std::chrono_literals;
-
-const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
-
-ServerConfig Loopback(std::uint16_t port) {
-    ServerConfig server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    return server;
-}
 
 SelectedContribution Selected(const char* xmlfile, const char* hostfile) {
     SelectedContribution selected;

@@ -14,33 +14,12 @@
 #include "protocol/list.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
 
 using namespace std::chrono_literals;
-
-const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
-
-ServerConfig Loopback(std::uint16_t port) {
-    ServerConfig server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    return server;
-}
-
-ServerConfig Zorqa() {
-    ServerConfig server;
-    server.host = "zorqa.example";
-    return server;
-}
-
-std::string ReadFixture(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 /// The value of key in the request line, still encoded; "<none>" when absent.
 std::string SentValue(const std::string& request, const std::string& key) {

@@ -16,6 +16,7 @@
 #include "platform/tests/file_temp_dir.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
@@ -25,31 +26,11 @@ using test::ConnectionScript;
 using test::LoopbackServer;
 using test::TemporaryDirectory;
 
-ServerConfig Loopback(std::uint16_t port) {
-    ServerConfig server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    return server;
-}
-
-ServerConfig Zorqa() {
-    ServerConfig server;
-    server.host = "zorqa.example";
-    return server;
-}
-
 UploadOptions QuickOptions() {
     UploadOptions options;
     options.timeouts = {1000ms, 5000ms};  // loose enough for a loaded machine
     options.answerPause = 5ms;
     return options;
-}
-
-std::string ReadFixture(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 /// Every byte value, over and over, so that a lost, doubled or reordered piece shows.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/loopback_server.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
@@ -18,13 +19,6 @@ using test::LoopbackServer;
 
 const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
 const std::string Request = "POST /zqc/test.php?&k=v HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-
-ServerConfig Loopback(std::uint16_t port) {
-    ServerConfig server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    return server;
-}
 
 /// Letters only, so no zero byte cuts it.
 std::string Pattern(std::size_t size) {

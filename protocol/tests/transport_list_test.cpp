@@ -7,20 +7,12 @@
 
 #include "protocol/transport.h"
 #include "tests/support/loopback_server.h"
+#include "protocol/tests/protocol_test_support.h"
 
 namespace zqc {
 namespace {
 
 using namespace std::chrono_literals;
-
-const platform::TcpTimeouts Quick{300ms, 1000ms};  // loose enough for a loaded machine
-
-ServerConfig Loopback(std::uint16_t port) {
-    ServerConfig server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    return server;
-}
 
 /// One list record: 18 fields separated by 0xAF, then 0xA4.
 std::string ListRecord(const std::string& hostfile, const std::string& file, const std::string& contributor,

@@ -13,6 +13,7 @@
 #include "protocol/save.h"
 #include "protocol/upload.h"
 #include "server/tests/server_process.h"
+#include "ui/main/selection.h"
 #include "tests/support/scoped_environment.h"
 
 namespace zqc {
@@ -45,25 +46,10 @@ std::string Binary(std::size_t size) {
     return bytes;
 }
 
-/// What the selection copies from a listed record into the working copy.
+/// The working copy the main window makes of a listed record.
 SelectedContribution Selection(const Contribution& record) {
     SelectedContribution selected;
-    selected.xmlfile = record.xmlfile;
-    selected.xmlsubv = record.xmlsubv;
-    selected.hostfile = record.hostfile;
-    selected.file = record.file;
-    selected.date = record.xmlfile.substr(1, 10);
-    selected.contributor = record.contributor;
-    selected.password = record.password;
-    selected.zqversion = record.zqversion;
-    selected.sdescription = record.sdescription;
-    selected.ldescription = record.ldescription;
-    selected.category = record.categorylabel;
-    selected.tags = record.tags;
-    selected.tagwindow = record.tagwindow;
-    selected.taglinux = record.taglinux;
-    selected.tagmac = record.tagmac;
-    selected.zqpostlink = record.zqpostlink;
+    CopyToSelected(record, selected);
     return selected;
 }
 
