@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs each of them.
+# Builds the benchmarks in Release and runs each of them (arguments go to the
+# Google Benchmark programs), then the server load program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -13,3 +14,10 @@ for b in build-bench/bench/*_bench; do
     *) "$b" "$@" ;;
   esac
 done
+
+# The server under load: a plain program with its own defaults (32 listing
+# clients and 8 creating ones on a library of 1,000 contributions).
+if [ -x build-bench/bench/server_load ]; then
+  echo "== server_load"
+  build-bench/bench/server_load
+fi
