@@ -14,6 +14,18 @@ struct FetchTexts {
 
     /// Copy mode, once the paste has been sent to the IDE's editor.
     static constexpr TextPair CopyFinished{"Copie en m\xE9moire termin\xE9" "e", "Memory copy is complete"};
+
+    /// Title of the box that tells a failed fetch.
+    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
+
+    /// A download that failed (refused, error status, cut short, unwritable
+    /// directory); names the full local path.
+    static std::string DownloadFailed(std::string_view localPath);
+
+    /// Copy of a file whose text cannot go to the clipboard.
+    static constexpr TextPair NotCopyable{
+        "Ce fichier n'est pas un fichier texte : copie impossible en m\xE9moire, t\xE9l\xE9" "chargez-le.",
+        "This file is not a text file : it can not be copied in memory, download it."};
 };
 
 }  // namespace zqc
