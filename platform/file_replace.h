@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zqc::platform {
 
@@ -28,6 +29,14 @@ std::string CurrentDirectoryWithSeparator();
 /// The user's home (profile) directory ending with a path separator; empty when unknown.
 std::string HomeDirectoryWithSeparator();
 
+/// The absolute form of the directory path, ending with a path separator
+/// (the current directory for an empty path).
+std::string AbsoluteDirectoryPath(const std::string& path);
+
+/// True when directory ends with a path separator of this system and names an
+/// existing directory, so that directory + name lies inside it.
+bool IsDirectoryWithSeparator(const std::string& directory);
+
 /// Makes target a copy of the regular file at source, replacing a file of that
 /// name. The copy is written beside target under another name and then renamed,
 /// so a failure (false) leaves any old target as it was and no partial copy.
@@ -37,6 +46,48 @@ bool CopyFileReplacing(const std::string& source, const std::string& target);
 /// Deletes the file at path. True when no file is left there (also when there
 /// was none), false when it stays.
 bool RemoveFile(const std::string& path);
+
+/// A file written piece by piece under a hidden temporary name beside its
+/// target, which it replaces only on Commit: a failure on the way leaves any
+/// old target as it was and no partial file. Not flushed to disk (what it
+/// holds can be fetched again). The temporary is removed when the object goes
+/// uncommitted.
+class ReplacementFile {
+public:
+    /// Creates the empty temporary file in target's directory; null when it
+    /// cannot be made there.
+    static std::unique_ptr<ReplacementFile> Create(const std::string& target);
+
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile();
+
+    /// Appends bytes to the temporary file; false when they could not all be
+    /// written (or the file is already closed).
+    bool Write(std::string_view bytes);
+
+    /// Closes the temporary file, keeping it, so that it can be read back;
+    /// false when a write failed or the close reported a delayed error.
+    bool Close();
+
+    /// Closes the temporary file and renames it over the target (a link of
+    /// that name is replaced, not followed). False, with the temporary
+    /// removed and the old target untouched, when a step fails; a second
+    /// call is false.
+    bool Commit();
+
+    /// Where the temporary file is; empty once Commit has run.
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+
+private:
+    ReplacementFile(std::intptr_t handle, std::string target, std::string temporaryPath)
+        : handle_(handle), target_(std::move(target)), temporaryPath_(std::move(temporaryPath)) {}
+    std::intptr_t handle_;
+    bool open_ = true;
+    bool failed_ = false;
+    std::string target_;
+    std::string temporaryPath_;
+};
 
 /// A regular file opened for reading from its first byte, so that a large file
 /// can be read piece by piece; closed when destroyed.

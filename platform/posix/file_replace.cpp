@@ -28,6 +28,12 @@ public:
     }
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    // Hands the descriptor over to a longer-lived owner.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now, so that a failing close (a delayed write error) can be seen.
     bool Close() {
         const int fd = fd_;
@@ -216,6 +222,14 @@ std::string HomeDirectoryWithSeparator() {
     }
 }
 
+std::string AbsoluteDirectoryPath(const std::string& path) { return WithSeparator(AbsolutePath(path)); }
+
+bool IsDirectoryWithSeparator(const std::string& directory) {
+    struct stat info {};
+    return !directory.empty() && directory.back() == '/' && ::stat(directory.c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
     if (target.empty()) return false;
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -250,6 +264,44 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& target) {
+    std::string directory;
+    std::string name;
+    SplitPath(target, directory, name);
+    if (name.empty()) return nullptr;
+    std::string temporary;
+    FileDescriptor file = CreateTemporaryBeside(directory, name, temporary);
+    if (!file.Valid()) return nullptr;
+    return std::unique_ptr<ReplacementFile>(new ReplacementFile(file.Release(), target, temporary));
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (open_) ::close(static_cast<int>(handle_));
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+bool ReplacementFile::Write(std::string_view bytes) {
+    if (!open_ || failed_) return false;
+    failed_ = !WriteAll(static_cast<int>(handle_), bytes);
+    return !failed_;
+}
+
+bool ReplacementFile::Close() {
+    if (open_) {
+        open_ = false;
+        if (::close(static_cast<int>(handle_)) != 0) failed_ = true;
+    }
+    return !failed_;
+}
+
+bool ReplacementFile::Commit() {
+    if (temporaryPath_.empty()) return false;  // committed or failed already
+    const bool ok = Close() && ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    return ok;
+}
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

@@ -218,6 +218,15 @@ std::string HomeDirectoryWithSeparator() {
     return home;
 }
 
+std::string AbsoluteDirectoryPath(const std::string& path) { return WithSeparator(AbsolutePath(path)); }
+
+bool IsDirectoryWithSeparator(const std::string& directory) {
+    std::wstring wide;
+    if (!WidenPath(directory, wide) || !IsSeparator(wide.back())) return false;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
     std::wstring from;
     std::wstring to;
@@ -251,6 +260,56 @@ bool RemoveFile(const std::string& path) {
     if (::DeleteFileW(wide.c_str())) return true;
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& target) {
+    std::wstring wide;
+    if (!WidenPath(target, wide) || IsSeparator(wide.back()) || wide.back() == L':') return nullptr;
+    std::wstring temporary;
+    const HANDLE file = CreateTemporaryBeside(wide, FILE_ATTRIBUTE_NORMAL, temporary);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    // The temporary name is the target's own text with an ASCII suffix, so it
+    // always has a Windows-1252 form; a failure here is still handled.
+    std::string narrow;
+    if (!win32::NarrowTo1252(temporary, narrow)) {
+        ::CloseHandle(file);
+        ::DeleteFileW(temporary.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<ReplacementFile>(
+        new ReplacementFile(reinterpret_cast<std::intptr_t>(file), target, std::move(narrow)));
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (open_) ::CloseHandle(AsHandle(handle_));
+    std::wstring temporary;
+    if (!temporaryPath_.empty() && WidenPath(temporaryPath_, temporary)) ::DeleteFileW(temporary.c_str());
+}
+
+bool ReplacementFile::Write(std::string_view bytes) {
+    if (!open_ || failed_) return false;
+    failed_ = !WriteAll(AsHandle(handle_), bytes);
+    return !failed_;
+}
+
+bool ReplacementFile::Close() {
+    if (open_) {
+        open_ = false;
+        if (!::CloseHandle(AsHandle(handle_))) failed_ = true;
+    }
+    return !failed_;
+}
+
+bool ReplacementFile::Commit() {
+    if (temporaryPath_.empty()) return false;  // committed or failed already
+    std::wstring temporary;
+    std::wstring target;
+    const bool widened = WidenPath(temporaryPath_, temporary) && WidenPath(target_, target);
+    const bool ok = Close() && widened &&
+                    ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!ok && widened) ::DeleteFileW(temporary.c_str());
+    temporaryPath_.clear();
+    return ok;
 }
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
