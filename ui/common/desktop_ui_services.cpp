@@ -1,5 +1,7 @@
-// The desktop's own message boxes, requesters, clipboard and browser.
+// The desktop's own message boxes, requesters, clipboard, browser and the paste
+// into the IDE's editor.
 
+#include "platform/editor_paste.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 
@@ -63,9 +65,10 @@ public:
         return wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
     }
 
-    bool PasteIntoEditor(const std::string& /*editorHandle*/) override {
-        // The hand-off to the IDE comes with the file fetch.
-        return false;
+    bool PasteIntoEditor(const std::string& editorHandle) override {
+        // The focus goes back to the main window once the editor has the keys.
+        wxWindow* top = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+        return platform::PasteIntoEditor(editorHandle, top != nullptr ? top->GetHandle() : nullptr);
     }
 
     bool OpenWebAddress(const std::string& address) override {
