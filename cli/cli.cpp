@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_fetch.h"
 #include "core/language.h"
 #include "core/text.h"
 #include "protocol/contribution.h"
@@ -22,6 +23,8 @@ struct Options {
     ContributionFilter filter;
     std::optional<std::string> categoryName;
     bool codeOnly = false;
+    std::optional<std::string> hostfile;     ///< fetch: Windows-1252
+    std::optional<std::string> toDirectory;  ///< fetch: as the system gave it
 };
 
 struct UsageError {
@@ -96,13 +99,20 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             const auto limit = ParseLimit(text);
             if (!limit) return UsageError{"--limit takes a whole number"};
             options.filter.postShow = *limit;
-        } else if (options.command.empty() && (arg == "list" || arg == "categories")) {
+        } else if (arg == "--to" && options.command == "fetch") {
+            if (auto e = value(text)) return e;
+            if (text.empty()) return UsageError{"--to needs a directory"};
+            options.toDirectory = text;
+        } else if (options.command.empty() && (arg == "list" || arg == "categories" || arg == "fetch")) {
             options.command = arg;
+        } else if (options.command == "fetch" && !options.hostfile && !arg.empty()) {
+            options.hostfile = Utf8ToCp1252(arg);
         } else {
             return UsageError{"unexpected argument '" + arg + "'"};
         }
     }
     if (options.command.empty()) return UsageError{"no command given"};
+    if (options.command == "fetch" && !options.hostfile) return UsageError{"fetch needs a HOSTFILE"};
     if (options.codeOnly && options.categoryName) {
         return UsageError{"--category and --code-only exclude each other"};
     }
@@ -153,9 +163,13 @@ std::string UsageText() {
     return "usage: zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR]\n"
            "The server is --server, else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
            "else localhost. --limit: how many recent contributions are considered (default 50,\n"
-           "0 for all).\n";
+           "0 for all).\n"
+           "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
+           "under the name of its contribution's file, and prints the path written; exit 4 when\n"
+           "the download fails (nothing is left behind), 3 when the server cannot be reached.\n";
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -190,6 +204,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitNotConnected;
     }
 
+    if (options.command == "fetch") {
+        return RunFetch(library, *server, environment.timeouts, *options.hostfile, options.toDirectory, out, err);
+    }
     if (options.command == "categories") {
         for (const std::string& row : CategoryListRows(library)) out << Cp1252ToUtf8(row) << '\n';
     } else {

@@ -1,5 +1,6 @@
 #pragma once
-// zqc-cli: the contribution list and the category list on a terminal.
+// zqc-cli: the contribution list, the category list and the download of a
+// contribution's file on a terminal.
 
 #include <chrono>
 #include <iosfwd>
@@ -14,6 +15,7 @@ namespace zqc::cli {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNotConnected = 3;
+inline constexpr int ExitFetchFailed = 4;
 
 /// What the command line does not carry.
 struct CliEnvironment {

@@ -1,0 +1,77 @@
+#include "cli/cli_fetch.h"
+
+#include <ostream>
+
+#include "cli/cli.h"
+#include "core/language.h"
+#include "core/text.h"
+#include "fetch/download.h"
+#include "fetch/fetch_job.h"
+#include "fetch/fetch_texts.h"
+#include "platform/file_replace.h"
+#include "protocol/protocol_texts.h"
+
+namespace zqc::cli {
+
+namespace {
+
+// Why a download failed, in a few words after the message of the program.
+std::string FailureReason(const DownloadResult& result) {
+    switch (result.status) {
+        case DownloadStatus::Ok:
+        case DownloadStatus::NotConnected:
+            break;
+        case DownloadStatus::BadTarget:
+            return Lang("nom de fichier vide ou dossier introuvable", "empty file name or no such directory");
+        case DownloadStatus::NoAnswer:
+            return Lang("pas de r\xE9ponse du serveur", "no answer from the server");
+        case DownloadStatus::BadAnswer:
+            return Lang("r\xE9ponse illisible du serveur", "unreadable answer from the server");
+        case DownloadStatus::HttpError:
+            return Lang("statut HTTP ", "HTTP status ") + std::to_string(result.httpStatus);
+        case DownloadStatus::Cut:
+            return Lang("fichier incomplet", "file cut short");
+        case DownloadStatus::TooLarge:
+            return Lang("fichier trop grand", "file too large");
+        case DownloadStatus::FileError:
+            return Lang("\xE9" "criture impossible dans le dossier", "cannot write in the directory");
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunFetch(const ContributionLibrary& library, const ServerConfig& server, const platform::TcpTimeouts& timeouts,
+             const std::string& hostfile, const std::optional<std::string>& directory, std::ostream& out,
+             std::ostream& err) {
+    std::string name = FileNamePart(hostfile);
+    for (const Contribution& record : library.Contributions) {
+        if (record.hostfile == hostfile) {
+            name = FileNamePart(record.file);
+            break;
+        }
+    }
+    // Absolute, so that the path printed is where the file is.
+    const std::string target = platform::AbsoluteDirectoryPath(directory.value_or(""));
+
+    // The directory is the system's own text (from the terminal or the
+    // system); only the name and the messages are the program's.
+    const std::string shownPath = target + Cp1252ToUtf8(name);
+
+    const DownloadResult result = DownloadFile(server, timeouts, hostfile, target, name);
+    if (result.ok()) {
+        out << shownPath << '\n';
+        out.flush();
+        return ExitOk;
+    }
+    if (result.status == DownloadStatus::NotConnected) {
+        err << Cp1252ToUtf8(ProtocolTexts::NotConnected()) << '\n';
+        return ExitNotConnected;
+    }
+    // The message ends with the path in both languages.
+    err << Cp1252ToUtf8(FetchTexts::DownloadFailed("")) << shownPath << " (" << Cp1252ToUtf8(FailureReason(result))
+        << ")\n";
+    return ExitFetchFailed;
+}
+
+}  // namespace zqc::cli
