@@ -26,6 +26,10 @@ struct FetchTexts {
     static constexpr TextPair NotCopyable{
         "Ce fichier n'est pas un fichier texte : copie impossible en m\xE9moire, t\xE9l\xE9" "chargez-le.",
         "This file is not a text file : it can not be copied in memory, download it."};
+
+    /// The clipboard would not take the file's text; nothing was pasted.
+    static constexpr TextPair ClipboardRefused{"Impossible de copier le texte en m\xE9moire",
+                                               "Unable to copy the text in memory"};
 };
 
 }  // namespace zqc

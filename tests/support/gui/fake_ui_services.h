@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     std::vector<std::string> pastes;
     std::vector<std::string> openedAddresses;
     bool runStepsAtOnce = false;  ///< RunOnGuiThread runs the step in the caller
+    /// When set (the desktop's services), the clipboard and the paste reach
+    /// the real desktop as well as being recorded.
+    std::unique_ptr<UiServices> desktop;
 
     MessageAnswer ShowMessage(wxWindow*, const std::string& title, const std::string& text,
                               MessageButtons buttons) override;
@@ -41,11 +45,11 @@ public:
     }
     bool SetClipboardText(const std::string& text) override {
         clipboard.push_back(text);
-        return true;
+        return desktop ? desktop->SetClipboardText(text) : true;
     }
     bool PasteIntoEditor(const std::string& editorHandle) override {
         pastes.push_back(editorHandle);
-        return true;
+        return desktop ? desktop->PasteIntoEditor(editorHandle) : true;
     }
     bool OpenWebAddress(const std::string& address) override {
         if (!IsWebAddress(address)) {

@@ -261,8 +261,10 @@ TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {
     EXPECT_EQ(ContributionList().GetItemCount(), 3);
     EXPECT_EQ(ui_->messages.size(), 1u);
     EXPECT_TRUE(Find<wxWindow>(window, ButtonNew)->IsEnabled());
-    EXPECT_TRUE(Find<wxWindow>(window, ButtonDownload)->IsEnabled());
     EXPECT_TRUE(Find<wxWindow>(window, ButtonPreferences)->IsEnabled());
+    // A reload leaves no row selected: the buttons that act on a row wait for one.
+    EXPECT_FALSE(Find<wxWindow>(window, ButtonDownload)->IsEnabled());
+    EXPECT_FALSE(Find<wxWindow>(window, ButtonEdit)->IsEnabled());
 }
 
 TEST_F(StartUpTest, ABadServerSettingIsToldAndLocalhostIsUsed) {

@@ -45,7 +45,8 @@ MainWindow::MainWindow(Session& session)
     : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)),
               wxPoint(session.preferences.MainX, session.preferences.MainY), wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
-      session_(session) {
+      session_(session),
+      self_(std::make_shared<MainWindow*>(this)) {
     // A garbled preferences file must not give the toolkit a size it refuses.
     const wxSize inner(std::max(session.preferences.MainWidth, 1), std::max(session.preferences.MainHeight, 1));
     SetClientSize(inner);
@@ -71,6 +72,7 @@ MainWindow::~MainWindow() {
     // The gadgets go while this is still a MainWindow: their last focus
     // events must find the flag, not a half-destroyed window.
     closing_ = true;
+    *self_ = nullptr;
     DestroyChildren();
 }
 

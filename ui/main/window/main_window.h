@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace zqc {
 struct Session;
 class BusyWindow;
 class ContributionListView;
+class ViewerWindow;
 
 /// Fixed ids of the main window's gadgets, named as the gadgets are, in the
 /// order of MainGadget.
@@ -130,6 +132,10 @@ public:
     wxPanel& content() const { return *content_; }
     /// Hands the link's text on as a click on DetailsLink does.
     void OpenDetailsLink();
+    /// The busy indicator, null until first shown.
+    BusyWindow* busyWindow() const { return busyWindow_; }
+    /// The open code viewer, or null.
+    ViewerWindow* viewer() const { return viewer_; }
     /// Told of each toolbar action as it starts, after SetBusy(true).
     void SetActionObserver(std::function<void(MainWindowId)> observer) { actionObserver_ = std::move(observer); }
 
@@ -146,6 +152,8 @@ private:
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
     void ReplaceContributionRows(std::vector<int> rows);
+    /// The five buttons that act on a row: off while no row is selected.
+    void DisableRowButtons();
     /// The hook where an open editor and preferences window get closed before
     /// the texts change; empty until those windows exist.
     void CloseEditorAndPreferencesWindows();
@@ -182,6 +190,10 @@ private:
     std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
                                                         // nothing  // what DetailsLink shows and opens
     BusyWindow* busyWindow_ = nullptr;
+    ViewerWindow* viewer_ = nullptr;
+    // Points at this window until it goes; workers hold copies and look at it
+    // on the GUI thread only, so that a step arriving late finds no window.
+    std::shared_ptr<MainWindow*> self_;
     wxRect normalGeometry_;  // outer top-left, inner size, while neither minimised nor maximised
 };
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ui/common/session.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/main_window.h"
 
@@ -106,7 +107,10 @@ void MainWindow::OnContributionListEvent() {
     if (!Handling() || refilling_) return;
     // Without a selected row the details keep what they show (nothing, before
     // the first selection), as the selected contribution does.
-    if (!contributions_->SelectedRow()) return;
+    if (!contributions_->SelectedRow()) {
+        if (!session_.state.busy) DisableRowButtons();
+        return;
+    }
     SelectContribution();
     ShowDetails();
 }
@@ -123,9 +127,7 @@ void MainWindow::OnPreferencesShortcut() {
 // Until their windows and jobs exist, each action ends the busy state at once
 // so that the toolbar does not stay disabled.
 void MainWindow::OpenEditorWindow(EditorMode) { SetBusy(false); }
-void MainWindow::OpenViewerWindow() { SetBusy(false); }
 void MainWindow::RemoveContribution() { SetBusy(false); }
-void MainWindow::StartFetch(MainWindowId) { SetBusy(false); }
 void MainWindow::OpenPreferencesWindow() { SetBusy(false); }
 
 }  // namespace zqc

@@ -57,6 +57,7 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
     refilling_ = true;
     contributions_->SetRows(std::move(rows));
     refilling_ = false;
+    if (!session_.state.busy) DisableRowButtons();
 }
 
 void MainWindow::LoadContributionList() {

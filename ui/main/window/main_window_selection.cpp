@@ -40,12 +40,20 @@ void MainWindow::SelectContribution() {
     if (!state.busy) {
         buttons_[Edit]->Enable(buttons.editAndDeleteEnabled);
         buttons_[Delete]->Enable(buttons.editAndDeleteEnabled);
+        buttons_[Download]->Enable();
     }
+}
+
+void MainWindow::DisableRowButtons() {
+    for (const ActionButton button : {View, Edit, Delete, Copy, Download}) buttons_[button]->Disable();
 }
 
 void MainWindow::SetBusy(bool busy) {
     session_.state.busy = busy;
     for (wxBitmapButton* button : buttons_) button->Enable(!busy);
+    // Only New and Preferences need no row; SelectContribution sets the rest
+    // for the selected one.
+    if (!busy && !contributions_->SelectedRow()) DisableRowButtons();
     contributions_->SetFocus();
     SelectContribution();
 }

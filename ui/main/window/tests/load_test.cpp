@@ -71,11 +71,15 @@ TEST_F(LoadTest, LoadFillsBothListsNewestFirstAndEndsTheBusyState) {
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(FromWx(list.GetItemText(0, 2)), "Short 2");
     EXPECT_EQ(FromWx(list.GetItemText(2, 2)), "Short 0");
-    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+    // No row is selected yet: only the buttons that need none are on.
+    for (MainWindowId button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    }
 
     window->FillContributorCombo();
     window->SelectTopContribution();
     PumpEvents();
+    EXPECT_TRUE(Enabled(ButtonDownload));
     EXPECT_EQ(session.selected.sdescription, "Short 2");
     EXPECT_EQ(DetailsTitleText(), "Short 2 (Window - Mac)");
 }

@@ -111,11 +111,40 @@ TEST_F(SelectionTest, WithoutSelectedRowNothingChanges) {
     EXPECT_EQ(session.selected.sdescription, "Short 3");
     EXPECT_FALSE(Enabled(ButtonView));
     EXPECT_FALSE(Enabled(ButtonEdit));
-    // Ending a job with no row selected enables the whole toolbar; the actions
-    // that need a selected row refuse by themselves.
+    // Ending a job with no row selected enables only the buttons that need no
+    // row; the others wait for a selection (and refuse by themselves too).
     window->SetBusy(false);
     EXPECT_EQ(session.state.selectedIndex, 3);
+    for (MainWindowId button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    }
+    session.preferences.PostShow = 0;
+    window->FillContributionList(CategoryRowAll);
+    ClickRow(RowOf(3));
+    EXPECT_TRUE(Enabled(ButtonDownload));
+    EXPECT_FALSE(Enabled(ButtonView));  // a.zip
+    EXPECT_FALSE(Enabled(ButtonEdit));  // bob's
+}
+
+TEST_F(SelectionTest, RowButtonsFollowTheSelection) {
+    ClickRow(RowOf(4));
     for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+    // A refill takes the selection away, and with it the five row buttons.
+    SetCheck(CheckLinux, true);
+    for (MainWindowId button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    }
+    ClickRow(RowOf(4));
+    EXPECT_TRUE(Enabled(ButtonEdit));
+    // So does a row that the user deselects.
+    ContributionListView& list = window->contributionList();
+    list.SetItemState(RowOf(4), 0, wxLIST_STATE_SELECTED);
+    wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ListContributions);
+    event.m_itemIndex = RowOf(4);
+    Send(list, event);
+    EXPECT_FALSE(Enabled(ButtonDownload));
+    EXPECT_FALSE(Enabled(ButtonDelete));
+    EXPECT_TRUE(Enabled(ButtonNew));
 }
 
 TEST_F(SelectionTest, WhileBusyClicksChangeTheDetailsButNotTheButtons) {

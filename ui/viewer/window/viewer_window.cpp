@@ -1,0 +1,134 @@
+#include "ui/viewer/window/viewer_window.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+
+#include "platform/desktop.h"
+#include "ui/common/look.h"
+#include "ui/common/session.h"
+#include "ui/common/ui_services.h"
+#include "ui/common/wx_text.h"
+#include "ui/viewer/viewer_layout.h"
+#include "ui/viewer/viewer_texts.h"
+
+namespace zqc {
+
+namespace {
+
+wxPoint PlaceOf(const ViewerRect& rect) { return wxPoint(rect.x, rect.y); }
+wxSize SizeOf(const ViewerRect& rect) { return wxSize(rect.width, rect.height); }
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void()> closed)
+    : wxFrame(owner, wxID_ANY, ToWx(ViewerTexts::WindowTitle()),
+              wxPoint(session.preferences.ViewCodeX, session.preferences.ViewCodeY), wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
+      session_(session),
+      closed_(std::move(closed)) {
+    // The remembered size is used as it is, but the toolkit refuses an empty one.
+    const wxSize inner(std::max(session.preferences.ViewCodeWidth, 1), std::max(session.preferences.ViewCodeHeight, 1));
+    SetClientSize(inner);
+    SetBackgroundColour(ToColour(WindowRgb));
+    platform::InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
+    if (FontNormal().IsOk()) SetFont(FontNormal());
+
+    content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
+    content_->SetBackgroundColour(ToColour(WindowRgb));
+
+    const SelectedContribution& selected = session.selected;
+    title_ = new wxStaticText(content_, ViewerTitle, ToWx(ViewerTexts::ViewerTitle(selected.file, selected.sdescription)),
+                              PlaceOf(ViewerTitleAtCreation), SizeOf(ViewerTitleAtCreation),
+                              wxALIGN_LEFT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
+    title_->SetBackgroundColour(ToColour(WindowRgb));
+
+    address_ = ViewPageAddress(session.server, selected.hostfile);
+    web_ = wxWebView::New(content_, ViewerWeb, ToWx(address_), PlaceOf(ViewerWebAtCreation),
+                          SizeOf(ViewerWebAtCreation));
+
+    closeButton_ = new wxButton(content_, ButtonClose, ToWx(ViewerTexts::ButtonClose()),
+                                PlaceOf(ButtonCloseAtCreation), SizeOf(ButtonCloseAtCreation));
+
+    BindEvents();
+    Show();
+    // The rule holds from the first appearance, whatever size was remembered,
+    // whether or not the toolkit sends a size event for the first showing.
+    ResizeViewerWindow();
+}
+
+ViewerWindow::~ViewerWindow() {
+    closing_ = true;
+    DestroyChildren();
+}
+
+void ViewerWindow::BindEvents() {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+        if (!closing_) ResizeViewerWindow();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseViewerWindow(); });
+    closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseViewerWindow(); });
+    if (web_ != nullptr) {
+        web_->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) { OnNavigating(event); });
+        // A link meant for a window of its own goes to the browser as well.
+        web_->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) {
+            Ui().OpenWebAddress(FromWx(event.GetURL()));
+        });
+    }
+}
+
+void ViewerWindow::OnNavigating(wxWebViewEvent& event) {
+    const std::string url = FromWx(event.GetURL());
+    // The first load is the page itself, in whatever form the web view writes
+    // its address; later loads of that address are reloads.
+    if (loadedAddress_.empty() && url.rfind("http", 0) == 0) loadedAddress_ = url;
+    if (IsSamePage(url, loadedAddress_) || IsSamePage(url, address_)) {
+        event.Skip();
+        return;
+    }
+    // Links never lead the viewer away from the code: web addresses open in
+    // the browser, anything else (file:, javascript:, ...) goes nowhere.
+    event.Veto();
+    Ui().OpenWebAddress(url);
+}
+
+void ViewerWindow::ResizeViewerWindow() {
+    const wxSize inner = GetClientSize();
+    content_->SetSize(inner);
+    const ViewerLayout layout = ViewerLayoutFor(inner.x, inner.y);
+    title_->SetSize(layout.title.x, layout.title.y, layout.title.width, layout.title.height);
+    if (web_ != nullptr) web_->SetSize(layout.web.x, layout.web.y, layout.web.width, layout.web.height);
+    closeButton_->SetSize(layout.close.x, layout.close.y, layout.close.width, layout.close.height);
+}
+
+void ViewerWindow::RememberGeometry() {
+    Preferences& preferences = session_.preferences;
+    const wxPoint place = GetPosition();
+    const wxSize inner = GetClientSize();
+    preferences.ViewCodeX = place.x;
+    preferences.ViewCodeY = place.y;
+    preferences.ViewCodeWidth = inner.x;
+    preferences.ViewCodeHeight = inner.y;
+}
+
+void ViewerWindow::Replace() {
+    if (closing_) return;
+    closing_ = true;
+    RememberGeometry();
+    Destroy();
+}
+
+void ViewerWindow::CloseViewerWindow() {
+    if (closing_) return;
+    closing_ = true;
+    RememberGeometry();
+    // The callback may open a new viewer; it must not find this one.
+    std::function<void()> closed = std::move(closed_);
+    Destroy();
+    if (closed) closed();
+}
+
+}  // namespace zqc
