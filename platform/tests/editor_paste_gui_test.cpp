@@ -238,23 +238,27 @@ TEST_F(EditorPaste, HandlesNamingNoEditorPasteNothingAndTheProgramGoesOn) {
         std::to_string((1ull << 29) + id),
         "99999999999999999999999",
     };
+    // A first paste leaves the focus on the own window, so that a stolen
+    // focus shows.
+    SetClipboard("kept ");
+    ASSERT_TRUE(PasteIntoEditor(editor_->Handle(), OwnHandle()));
+    ASSERT_TRUE(EditorShows("kept "));
+    const Window active = WindowManagerRuns() ? OwnWindowId() : None;
+    ASSERT_TRUE(test::PumpEventsUntil(
+        [&] { return view_.FocusIsIn(OwnWindowId()) && view_.ActiveWindow() == active; }, 2s));
+
     SetClipboard("must not arrive");
-    // The focus on the own window, so that a stolen focus shows.
-    XSetInputFocus(view_.display(), OwnWindowId(), RevertToParent, CurrentTime);
-    XSync(view_.display(), False);
-    ASSERT_TRUE(test::PumpEventsUntil([&] { return view_.FocusIsIn(OwnWindowId()); }, 2s));
-    const Window active = view_.ActiveWindow();
     for (const auto& handle : handles) {
         EXPECT_FALSE(PasteIntoEditor(handle, OwnHandle())) << '"' << handle << '"';
         EXPECT_TRUE(view_.FocusIsIn(OwnWindowId())) << '"' << handle << '"';
         EXPECT_EQ(view_.ActiveWindow(), active) << '"' << handle << '"';
     }
     test::PumpEventsUntil([] { return false; }, kQuietWait);
-    EXPECT_EQ(editor_->Text(), "");
+    EXPECT_EQ(editor_->Text(), "kept ");
     // Still connected and working after the errors.
     SetClipboard("after");
     EXPECT_TRUE(PasteIntoEditor(editor_->Handle(), OwnHandle()));
-    EXPECT_TRUE(EditorShows("after")) << editor_->Text();
+    EXPECT_TRUE(EditorShows("kept after")) << editor_->Text();
 }
 
 int countedErrors = 0;

@@ -62,7 +62,15 @@ public:
         if (!lock) {
             return false;
         }
-        return wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
+        if (!wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)))) {
+            return false;
+        }
+        // On Windows the text is otherwise only promised: rendered now, it
+        // stays on the clipboard after the program ends, and the editor reads
+        // it without a call back into this program. Elsewhere it goes to a
+        // clipboard manager when one runs; this program keeps serving it.
+        wxTheClipboard->Flush();
+        return true;
     }
 
     bool PasteIntoEditor(const std::string& editorHandle) override {
