@@ -15,15 +15,15 @@ namespace {
 // Large receives keep the per-call cost small against the copy to the file.
 constexpr std::size_t ReceiveBufferSize = 256 * 1024;
 
-// The name of the temporary file DownloadText reads back (hidden, with a
-// suffix of its own, so it never meets a downloaded file).
+// What DownloadText's temporary file is named after; the file itself gets a
+// hidden, suffixed name, so it never meets a downloaded file.
 constexpr const char* TextTemporaryName = "zqc-text";
 
 // A name that stays inside the download directory: one path element, no
 // separator of any system, no drive or stream colon.
 bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("\\/:\0", 4)) ==
-                                                                std::string::npos;
+    constexpr std::string_view forbidden("\\/:\0", 4);
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(forbidden) == std::string::npos;
 }
 
 DownloadResult ResultOf(DownloadStatus status, const DownloadAnswerParser& parser) {
