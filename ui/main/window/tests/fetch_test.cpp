@@ -5,10 +5,12 @@
 #include <wx/stattext.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 
 #include "core/language.h"
+#include "tests/support/editor_stand_in/editor_stand_in.h"
 #include "tests/support/gui/gui_test.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
@@ -301,6 +303,16 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
+// What xclip reads from the clipboard; events are handled meanwhile, since
+// this program may be the clipboard's owner, which has to answer.
+std::string ReadClipboard() {
+    auto reading = std::async(std::launch::async,
+                              [] { return RunCommand("timeout 10 xclip -selection clipboard -o 2>/dev/null"); });
+    PumpEventsUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    std::chrono::seconds(12));
+    return reading.get();
+}
+
 TEST_F(FetchTest, DownloadLeavesTheClipboardWithTheProgramThatFilledIt) {
     fakeUi->desktop = MakeDesktopUiServices();
     // xclip stays in the background to serve what it put there.
@@ -312,8 +324,45 @@ TEST_F(FetchTest, DownloadLeavesTheClipboardWithTheProgramThatFilledIt) {
     Fetch(ButtonDownload);
     EXPECT_EQ(ReadBytes(downloads / "Demo.zq"), "code");
     EXPECT_EQ(ClipboardOwner(), owner);
-    EXPECT_EQ(RunCommand("xclip -selection clipboard -o 2>/dev/null"), "abc");
+    EXPECT_EQ(ReadClipboard(), "abc");
     // xclip ends with this test's X server.
+}
+
+TEST_F(FetchTest, CopyReachesTheEditorOfAnotherProgram) {
+    EditorStandIn editor;
+    ASSERT_TRUE(editor.Started()) << editor.Failure();
+    const ScopedEnvironmentVariable handle("ZQ_TOOL_Scintilla", editor.Handle());
+    fakeUi->desktop = MakeDesktopUiServices();
+    LoopbackServer server(CannedAnswer(Answer(std::string("Debug \"\xE9t\xE9\"\n\0not this", 18))));
+    OpenOn(server);
+    Fetch(ButtonCopy);
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "Memory copy is complete");
+    // The editor asks this program for the text while its events are handled.
+    const std::string pasted = "Debug \"\xC3\xA9t\xC3\xA9\"\n";
+    EXPECT_TRUE(WaitUntil([&] { return editor.Text() == pasted; })) << editor.Text();
+    EXPECT_EQ(ReadClipboard(), pasted);
+    EXPECT_TRUE(DirectoryNames(downloads).empty());
+}
+
+TEST_F(FetchTest, CopyWithAHandleThatNamesNoWindowPastesNowhereAndGoesOn) {
+    EditorStandIn editor;
+    ASSERT_TRUE(editor.Started()) << editor.Failure();
+    fakeUi->desktop = MakeDesktopUiServices();
+    LoopbackServer server(CannedAnswer(Answer("text")));
+    OpenOn(server);
+    for (const char* bad : {"0", "", "notanumber", "4294967295", "99999999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        const ScopedEnvironmentVariable handle("ZQ_TOOL_Scintilla", std::string(bad));
+        fakeUi->messages.clear();
+        ClickRow(0);
+        Fetch(ButtonCopy);
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].text, "Memory copy is complete");
+    }
+    PumpEvents();
+    EXPECT_EQ(editor.Text(), "");
+    EXPECT_EQ(ReadClipboard(), "text");
 }
 
 }  // namespace

@@ -56,7 +56,12 @@ protected:
         ViewerWindow* viewer = window->viewer();
         EXPECT_NE(viewer, nullptr);
         const wxPoint place(session.preferences.ViewCodeX, session.preferences.ViewCodeY);
-        WaitUntil([&] { return viewer->IsShownOnScreen() && viewer->GetPosition() == place; });
+        // The window manager frames the window in steps: wait for the frame
+        // to stand at the remembered place.
+        WaitUntil([&] {
+            return viewer->IsShownOnScreen() && viewer->GetPosition() == place &&
+                   viewer->ClientToScreen(wxPoint(0, 0)) != place;
+        });
         PumpEvents();
         return *viewer;
     }
@@ -140,9 +145,11 @@ TEST_F(ViewerTest, ClosingRemembersTheGeometryUntilTheMainWindowWritesIt) {
     ViewerWindow& viewer = View();
     viewer.SetPosition(wxPoint(120, 90));
     viewer.SetClientSize(wxSize(640, 480));
-    WaitUntil([&] { return viewer.GetPosition() == wxPoint(120, 90) && viewer.GetClientSize() == wxSize(640, 480); });
+    EXPECT_TRUE(WaitUntil([&] {
+        return viewer.GetPosition() == wxPoint(120, 90) && viewer.GetClientSize() == wxSize(640, 480) &&
+               InnerRect(viewer.web()) == wxRect(5, 40, 630, 380);
+    }));
     PumpEvents();
-    EXPECT_EQ(InnerRect(viewer.web()), wxRect(5, 40, 630, 380));
 
     wxCommandEvent press(wxEVT_BUTTON, ButtonClose);
     Send(viewer.closeButton(), press);
