@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries without windows (platform, core, protocol) and their
+# Builds the libraries without windows (platform, core, protocol, fetch) and their
 # unit tests for 32-bit Windows with MinGW-w64, and runs every test executable
 # under Wine. For developers, not CI: the first run installs about 600 MB of
 # Debian packages (MinGW-w64, Wine with its 32-bit part, GoogleTest sources).
@@ -28,6 +28,8 @@ excluded=(
   'protocol/tests/requests_[a-z_]*_test\.cpp$'
   'protocol/tests/transport_exchange_test\.cpp$'
   'protocol/tests/transport_list_test\.cpp$'
+  'fetch/tests/download_test\.cpp$'
+  'fetch/tests/fetch_thread_test\.cpp$'
 )
 
 as_root() {
