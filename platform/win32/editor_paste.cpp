@@ -9,6 +9,10 @@
 
 namespace zqc::platform {
 
+namespace {
+constexpr UINT PasteTimeoutMs = 10'000;
+}  // namespace
+
 bool PasteIntoEditor(std::string_view editorHandle, void* /*ownWindow*/) {
     const std::uint64_t handle = ParseEditorHandle(editorHandle);
     // A value wider than a handle would be cut down to some other window's.
@@ -19,7 +23,10 @@ bool PasteIntoEditor(std::string_view editorHandle, void* /*ownWindow*/) {
     if (!IsWindow(window)) {
         return false;
     }
-    SendMessageA(window, WM_PASTE, 0, 0);
+    // The paste is sent from the GUI thread: an IDE that has stopped
+    // answering must not freeze this program with it.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_PASTE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, PasteTimeoutMs, &ignored);
     return true;
 }
 
