@@ -29,6 +29,18 @@ std::string CurrentDirectoryWithSeparator();
 /// The user's home (profile) directory ending with a path separator; empty when unknown.
 std::string HomeDirectoryWithSeparator();
 
+/// A directory only the user can reach, for working copies that must not be
+/// seen by others, ending with a separator: on POSIX $XDG_CACHE_HOME/zqc/
+/// (default $HOME/.cache/zqc/), created when missing and set to mode 0700
+/// whether it was there or not; on Windows the profile directory. Empty when it
+/// cannot be had (then no copy is made).
+std::string PrivateWorkDirectory();
+
+/// Makes the file at path readable and writable by its owner only (0600 on
+/// POSIX; on Windows files in the profile directory already are). False when
+/// that could not be done.
+bool RestrictToOwner(const std::string& path);
+
 /// The absolute form of the directory path, ending with a path separator
 /// (the current directory for an empty path).
 std::string AbsoluteDirectoryPath(const std::string& path);

@@ -2,6 +2,8 @@
 // The messages of the requests to the server: list load, save, upload and
 // removal. Their boxes are titled CommonTexts::MessageTitle unless said here.
 
+#include <string>
+
 #include "core/text_pair.h"
 
 namespace zqc {
@@ -21,6 +23,16 @@ struct ProtocolTexts {
     static constexpr TextPair ErrorTitle{"Erreur", "Error"};
     static constexpr TextPair CannotReadFile{"Impossible de lire le fichier", "Impossible To Read file"};
     static constexpr TextPair ThankYou{"Merci pour cette contribution", "Thank you For this contribution"};
+
+    // The server's refusals (titled ErrorTitle); each names the status code.
+    static std::string SaveRefused(int status);
+    static std::string UploadRefused(int status);
+    static std::string RemovalRefused(int status);
+
+    // Checks of the chosen file before a new contribution is sent.
+    static constexpr TextPair FileTooLarge{"Le fichier d\xE9passe la taille maximale de 1Mo",
+                                           "The file is larger than the limit of 1Mo"};
+    static constexpr TextPair FileUnreadable{"Impossible de lire le fichier choisi", "Unable To read the chosen file"};
 
     /// The Yes/No question before a removal.
     static constexpr TextPair ConfirmRemoval{"Etes vous certain de supprimer cette contribution ?",

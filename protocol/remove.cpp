@@ -16,11 +16,10 @@ std::string BuildRemoveRequest(const SelectedContribution& selected, std::string
                              false);
 }
 
-bool SendRemoveRequest(const SelectedContribution& selected, std::string_view user, std::string_view password,
-                       const ServerConfig& server, const platform::TcpTimeouts& timeouts) {
-    const ExchangeResult result = ExchangeRequest(server, BuildRemoveRequest(selected, user, password, server),
-                                                  std::chrono::milliseconds{0}, timeouts);
-    return !result.notConnected;
+RequestAnswer SendRemoveRequest(const SelectedContribution& selected, std::string_view user,
+                                std::string_view password, const ServerConfig& server,
+                                const platform::TcpTimeouts& timeouts) {
+    return ExchangeForStatus(server, BuildRemoveRequest(selected, user, password, server), timeouts);
 }
 
 }  // namespace zqc

@@ -7,6 +7,7 @@
 #include "platform/tcp.h"
 #include "protocol/contribution.h"
 #include "protocol/server_config.h"
+#include "protocol/transport.h"
 
 namespace zqc {
 
@@ -16,9 +17,9 @@ namespace zqc {
 std::string BuildRemoveRequest(const SelectedContribution& selected, std::string_view user,
                                std::string_view password, const ServerConfig& server);
 
-/// Exchanges BuildRemoveRequest without a wait before reading; the answer is
-/// not examined. False when no connection could be made (nothing was sent).
-bool SendRemoveRequest(const SelectedContribution& selected, std::string_view user, std::string_view password,
+/// Exchanges BuildRemoveRequest without a wait before reading and reports the
+/// answer's status.
+RequestAnswer SendRemoveRequest(const SelectedContribution& selected, std::string_view user, std::string_view password,
                        const ServerConfig& server, const platform::TcpTimeouts& timeouts = {});
 
 }  // namespace zqc

@@ -162,11 +162,9 @@ std::string BuildSaveRequest(const SelectedContribution& selected, std::string_v
     return BuildQueryRequest(server, target, {}, false);
 }
 
-bool SendSaveRequest(const SelectedContribution& selected, std::string_view password, const ServerConfig& server,
-                     const platform::TcpTimeouts& timeouts) {
-    const ExchangeResult result =
-        ExchangeRequest(server, BuildSaveRequest(selected, password, server), std::chrono::milliseconds{0}, timeouts);
-    return !result.notConnected;
+RequestAnswer SendSaveRequest(const SelectedContribution& selected, std::string_view password,
+                              const ServerConfig& server, const platform::TcpTimeouts& timeouts) {
+    return ExchangeForStatus(server, BuildSaveRequest(selected, password, server), timeouts);
 }
 
 bool SaveStartsUpload(EditorMode mode, const SelectedContribution& selected) {

@@ -12,6 +12,7 @@
 #include "platform/tcp.h"
 #include "protocol/contribution.h"
 #include "protocol/server_config.h"
+#include "protocol/transport.h"
 
 namespace zqc {
 
@@ -90,9 +91,9 @@ SaveFieldCheck PrepareSave(SelectedContribution& selected);
 std::string BuildSaveRequest(const SelectedContribution& selected, std::string_view password,
                              const ServerConfig& server);
 
-/// Exchanges BuildSaveRequest without a wait before reading; the answer is not
-/// examined. False when no connection could be made (nothing was sent).
-bool SendSaveRequest(const SelectedContribution& selected, std::string_view password, const ServerConfig& server,
+/// Exchanges BuildSaveRequest without a wait before reading and reports the
+/// answer's status (a refusal such as 403 must not pass for a save).
+RequestAnswer SendSaveRequest(const SelectedContribution& selected, std::string_view password, const ServerConfig& server,
                      const platform::TcpTimeouts& timeouts = {});
 
 /// True when the save goes on with the upload of the file: a new contribution

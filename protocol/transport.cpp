@@ -92,4 +92,25 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
     return result;
 }
 
+int AnswerStatus(std::string_view answer) {
+    // "HTTP/" digit "." digit, one blank, three digits, then a blank or the line's end.
+    constexpr std::string_view Prefix = "HTTP/";
+    if (answer.size() < 12 || answer.substr(0, Prefix.size()) != Prefix) return 0;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(answer[5]) || answer[6] != '.' || !digit(answer[7]) || answer[8] != ' ') return 0;
+    if (!digit(answer[9]) || !digit(answer[10]) || !digit(answer[11])) return 0;
+    if (answer.size() > 12 && answer[12] != ' ' && answer[12] != '\r' && answer[12] != '\n') return 0;
+    return (answer[9] - '0') * 100 + (answer[10] - '0') * 10 + (answer[11] - '0');
+}
+
+RequestAnswer ExchangeForStatus(const ServerConfig& server, std::string_view request,
+                                const platform::TcpTimeouts& timeouts) {
+    const ExchangeResult result = ExchangeRequest(server, request, std::chrono::milliseconds{0}, timeouts,
+                                                  std::size_t{64} << 10);
+    RequestAnswer answer;
+    answer.notConnected = result.notConnected;
+    answer.status = AnswerStatus(result.answer);
+    return answer;
+}
+
 }  // namespace zqc

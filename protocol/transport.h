@@ -33,6 +33,19 @@ struct ExchangeResult {
     std::string answer;         ///< the whole response, cut at a zero byte
 };
 
+/// What the server answered to a request whose answer is read.
+struct RequestAnswer {
+    bool notConnected = false;  ///< no connection could be made; nothing was sent
+    int status = 0;             ///< the answer's status code; 0 when no HTTP answer came
+
+    /// A 2xx answer.
+    bool Accepted() const { return !notConnected && status >= 200 && status < 300; }
+};
+
+/// The status code of the status line at the start of answer ("HTTP/1.x NNN
+/// ..."); 0 when answer does not start with one.
+int AnswerStatus(std::string_view answer);
+
 /// The most an answer may hold; a server that sends more is cut off there, so
 /// that it cannot exhaust the memory. The list of a very large library is a
 /// few tens of megabytes.
@@ -45,5 +58,10 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
                                std::chrono::milliseconds waitBeforeReading,
                                const platform::TcpTimeouts& timeouts = {},
                                std::size_t maxAnswerBytes = MaxAnswerBytes);
+
+/// ExchangeRequest without a wait before reading, for an answer of which only
+/// the status matters (at most 64 KiB of it are read).
+RequestAnswer ExchangeForStatus(const ServerConfig& server, std::string_view request,
+                                const platform::TcpTimeouts& timeouts = {});
 
 }  // namespace zqc

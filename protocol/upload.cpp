@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "protocol/transport.h"
 
 namespace zqc {
 
@@ -19,23 +20,26 @@ constexpr std::size_t FilePieceSize = 64 * 1024;
 constexpr std::string_view PartHeaderStart = "Content-Disposition: form-data; name=\"file\"; filename=\"";
 constexpr std::string_view PartHeaderEnd = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 
-// The answer is never examined; it is read so that the server sees the whole
-// exchange through before the connection goes.
-void ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options) {
+// Reads the answer so that the server sees the whole exchange through before
+// the connection goes; its status line tells whether the file was taken.
+int ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options) {
     char piece[AnswerPieceSize];
+    std::string start;  // enough of the answer for its status line
     std::size_t total = 0;
     for (;;) {
         const std::ptrdiff_t received = connection.Receive(piece, sizeof piece);
+        if (received > 0 && start.size() < 64) start.append(piece, static_cast<std::size_t>(received));
         if (options.answerPause.count() > 0) std::this_thread::sleep_for(options.answerPause);
-        if (received < static_cast<std::ptrdiff_t>(sizeof piece)) return;
+        if (received < static_cast<std::ptrdiff_t>(sizeof piece)) break;
         total += sizeof piece;
-        if (total >= options.maxAnswerBytes) return;
+        if (total >= options.maxAnswerBytes) break;
     }
+    return AnswerStatus(start);
 }
 
 // Every step after the copy, up to closing the connection (when connection
 // goes out of scope here).
-UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& options) {
+UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& options, int& status) {
     platform::StartNetwork();
     const auto connection = platform::TcpConnection::Open(job.server.host, job.server.port, options.timeouts);
     if (!connection) return UploadOutcome::NotConnected;
@@ -64,14 +68,24 @@ UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& o
     file.reset();
     if (!connection->SendAll(UploadRequestTail())) return UploadOutcome::ConnectionLost;
 
-    ReadAnswer(*connection, options);
+    status = ReadAnswer(*connection, options);
     return UploadOutcome::Sent;
 }
 
 }  // namespace
 
+UploadFileCheck CheckUploadFile(const std::string& path) {
+    const std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
+    if (!file) return UploadFileCheck::Unreadable;
+    return file->Size() > MaxUploadBytes ? UploadFileCheck::TooLarge : UploadFileCheck::Fine;
+}
+
 std::string UploadCopyPath(std::string_view hostfile) {
-    return platform::HomeDirectoryWithSeparator() + std::string(hostfile);
+    // The copy must not land where others can read it, nor in the current
+    // directory by accident.
+    const std::string directory = platform::PrivateWorkDirectory();
+    if (directory.empty()) return {};
+    return directory + std::string(hostfile);
 }
 
 std::string UploadPartHeader(std::string_view copyPath) {
@@ -109,11 +123,13 @@ std::string UploadRequestTail() {
     return tail;
 }
 
-UploadOutcome RunUpload(const UploadJob& job, const UploadOptions& options) {
-    const bool copied = platform::CopyFileReplacing(job.sourcePath, job.copyPath);
-    const UploadOutcome outcome = SendCopy(job, copied, options);
-    platform::RemoveFile(job.copyPath);
-    return outcome;
+UploadResult RunUpload(const UploadJob& job, const UploadOptions& options) {
+    UploadResult result;
+    const bool copied = !job.copyPath.empty() && platform::CopyFileReplacing(job.sourcePath, job.copyPath) &&
+                        platform::RestrictToOwner(job.copyPath);
+    result.outcome = SendCopy(job, copied, options, result.status);
+    if (!job.copyPath.empty()) platform::RemoveFile(job.copyPath);
+    return result;
 }
 
 }  // namespace zqc

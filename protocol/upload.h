@@ -23,8 +23,18 @@ struct UploadJob {
     ServerConfig server;
 };
 
-/// The user's profile directory with its separator, then hostfile; hostfile
-/// alone (in the current directory) when the profile directory is unknown.
+/// The largest file a contribution may carry (the form's "Max 1Mo").
+inline constexpr std::uint64_t MaxUploadBytes = 1'048'576;
+
+enum class UploadFileCheck { Fine, TooLarge, Unreadable };
+
+/// Whether the file at path can be uploaded: a regular file that opens for
+/// reading and holds at most MaxUploadBytes.
+UploadFileCheck CheckUploadFile(const std::string& path);
+
+/// The user's private working directory (platform::PrivateWorkDirectory: on
+/// POSIX $XDG_CACHE_HOME/zqc/, default ~/.cache/zqc/, mode 0700; on Windows the
+/// profile directory), then hostfile. Empty when no such directory can be had.
 std::string UploadCopyPath(std::string_view hostfile);
 
 /// The part header: Content-Disposition naming the part "file" with copyPath,
@@ -60,11 +70,21 @@ struct UploadOptions {
     std::size_t maxAnswerBytes = std::size_t{1} << 20;
 };
 
+/// How an upload ended, with the server's status when the answer was read.
+struct UploadResult {
+    UploadOutcome outcome = UploadOutcome::NotConnected;
+    int status = 0;  ///< the answer's status code (Sent only); 0 when no HTTP answer came
+
+    /// The file went out whole and the server answered 2xx.
+    bool Accepted() const { return outcome == UploadOutcome::Sent && status >= 200 && status < 300; }
+};
+
 /// The worker's steps, without windows: copies the source to the copy path
 /// (replacing), connects, opens the copy, sends the head, the copy's bytes in
 /// pieces and the tail, reads the answer in pieces of at most 2048 bytes with
 /// a pause after each until one brings fewer, closes, and deletes the copy in
 /// every outcome. Safe to run on a thread of its own.
-UploadOutcome RunUpload(const UploadJob& job, const UploadOptions& options = {});
+/// The copy is readable by the user only (0600 on POSIX).
+UploadResult RunUpload(const UploadJob& job, const UploadOptions& options = {});
 
 }  // namespace zqc

@@ -222,6 +222,30 @@ std::string HomeDirectoryWithSeparator() {
     }
 }
 
+std::string PrivateWorkDirectory() {
+    std::string cache;
+    if (const char* variable = std::getenv("XDG_CACHE_HOME"); variable != nullptr && variable[0] == '/') {
+        cache = WithSeparator(variable);
+    } else {
+        const std::string home = HomeDirectoryWithSeparator();
+        if (home.empty()) return {};
+        cache = home + ".cache/";
+    }
+    // The cache directory itself may be missing; only ours gets the strict mode.
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const std::string directory = cache + "zqc";
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat status {};
+    // A link or a file in its place is not a directory of ours.
+    if (::lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        return {};
+    }
+    if ((status.st_mode & 07777) != 0700 && ::chmod(directory.c_str(), 0700) != 0) return {};
+    return directory + "/";
+}
+
+bool RestrictToOwner(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+
 std::string AbsoluteDirectoryPath(const std::string& path) { return WithSeparator(AbsolutePath(path)); }
 
 bool IsDirectoryWithSeparator(const std::string& directory) {

@@ -218,6 +218,11 @@ std::string HomeDirectoryWithSeparator() {
     return home;
 }
 
+// The profile directory is the user's own: other users cannot read it.
+std::string PrivateWorkDirectory() { return HomeDirectoryWithSeparator(); }
+
+bool RestrictToOwner(const std::string& /*path*/) { return true; }
+
 std::string AbsoluteDirectoryPath(const std::string& path) { return WithSeparator(AbsolutePath(path)); }
 
 bool IsDirectoryWithSeparator(const std::string& directory) {

@@ -57,10 +57,17 @@ TEST(SendRemoveRequest, SendsTheRequestAndReportsNoConnection) {
     test::LoopbackServer server(test::CannedAnswer("HTTP/1.1 403 Forbidden\r\n\r\n"));
     const ServerConfig loopback = Loopback(server.Port());
 
-    EXPECT_TRUE(SendRemoveRequest(selected, "ann", "pw", loopback, Quick));
+    // The refusal is reported, not taken for a removal.
+    const RequestAnswer refused = SendRemoveRequest(selected, "ann", "pw", loopback, Quick);
+    EXPECT_FALSE(refused.notConnected);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_FALSE(refused.Accepted());
     EXPECT_EQ(server.FirstRequest(), BuildRemoveRequest(selected, "ann", "pw", loopback));
 
-    EXPECT_FALSE(SendRemoveRequest(selected, "ann", "pw", Loopback(test::UnusedLoopbackPort()), Quick));
+    const RequestAnswer unreachable =
+        SendRemoveRequest(selected, "ann", "pw", Loopback(test::UnusedLoopbackPort()), Quick);
+    EXPECT_TRUE(unreachable.notConnected);
+    EXPECT_FALSE(unreachable.Accepted());
 }
 
 }  // namespace

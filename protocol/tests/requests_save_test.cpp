@@ -315,11 +315,14 @@ TEST(SendSaveRequest, SendsTheRequestAndReportsNoConnection) {
     test::LoopbackServer server(test::CannedAnswer("HTTP/1.1 500 Internal Server Error\r\n\r\n"));
     const ServerConfig loopback = Loopback(server.Port());
 
-    // Whatever the server answers, the save went out.
-    EXPECT_TRUE(SendSaveRequest(selected, "pw", loopback, Quick));
+    // The save went out, and the server's refusal comes back with it.
+    const RequestAnswer refused = SendSaveRequest(selected, "pw", loopback, Quick);
+    EXPECT_FALSE(refused.notConnected);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_FALSE(refused.Accepted());
     EXPECT_EQ(server.FirstRequest(), BuildSaveRequest(selected, "pw", loopback));
 
-    EXPECT_FALSE(SendSaveRequest(selected, "pw", Loopback(test::UnusedLoopbackPort()), Quick));
+    EXPECT_TRUE(SendSaveRequest(selected, "pw", Loopback(test::UnusedLoopbackPort()), Quick).notConnected);
 }
 
 TEST(SaveStartsUpload, OnlyANewContributionOutsideTheLinkCategory) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -111,19 +112,62 @@ TEST(UploadRequest, EmptyFileLeavesThePartHeaderAndTheTwoBoundaryLines) {
         << request;
 }
 
-TEST(UploadCopyPath, PutsTheHostfileInTheProfileDirectory) {
+TEST(UploadCopyPath, PutsTheHostfileInThePrivateWorkDirectory) {
+    test::TemporaryDirectory home;
+    const test::ScopedEnvironmentVariable homeVariable("HOME", home.Path());
     struct Case {
-        const char* home;
-        const char* path;
+        const char* name;
+        std::optional<std::string> cache;  // XDG_CACHE_HOME
+        std::string directory;             // where the copy goes
     };
     const Case cases[] = {
-        {"/home/zo\xE9", "/home/zo\xE9/C1300000000.000.bin"},
-        {"/home/ann/", "/home/ann/C1300000000.000.bin"},
+        {"default", std::nullopt, home.Path() + "/.cache/zqc/"},
+        {"empty variable", std::string(), home.Path() + "/.cache/zqc/"},
+        // A relative setting is not a valid one; it must not put the copy in the current directory.
+        {"relative variable", std::string("cache"), home.Path() + "/.cache/zqc/"},
+        {"variable", home.Path() + "/xé", home.Path() + "/xé/zqc/"},
     };
     for (const Case& c : cases) {
-        test::ScopedEnvironmentVariable home("HOME", c.home);
-        EXPECT_EQ(UploadCopyPath("C1300000000.000.bin"), c.path);
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnvironmentVariable cache("XDG_CACHE_HOME", c.cache);
+        EXPECT_EQ(UploadCopyPath("C1300000000.000.bin"), c.directory + "C1300000000.000.bin");
+        struct stat status {};
+        ASSERT_EQ(::lstat(c.directory.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
     }
+}
+
+TEST(UploadCopyPath, MakesAnExistingDirectoryPrivateAndRefusesAStrangeOne) {
+    test::TemporaryDirectory cache;
+    const test::ScopedEnvironmentVariable variable("XDG_CACHE_HOME", cache.Path());
+    const std::string directory = cache.Path() + "/zqc";
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    EXPECT_EQ(UploadCopyPath("C1.000.bin"), directory + "/C1.000.bin");
+    struct stat status {};
+    ASSERT_EQ(::stat(directory.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+
+    // A file or a link in its place is not a directory of this user's.
+    ASSERT_EQ(::rmdir(directory.c_str()), 0);
+    test::WriteBytes(directory, "not a directory");
+    EXPECT_EQ(UploadCopyPath("C1.000.bin"), "");
+    ASSERT_EQ(::unlink(directory.c_str()), 0);
+    ASSERT_EQ(::symlink("/tmp", directory.c_str()), 0);
+    EXPECT_EQ(UploadCopyPath("C1.000.bin"), "");
+}
+
+TEST(CheckUploadFile, TakesReadableFilesUpToTheLimit) {
+    test::TemporaryDirectory dir;
+    test::WriteBytes(dir.File("limit.zq"), std::string(MaxUploadBytes, 'x'));
+    test::WriteBytes(dir.File("over.zq"), std::string(MaxUploadBytes + 1, 'x'));
+    test::WriteBytes(dir.File("empty.zq"), "");
+    EXPECT_EQ(CheckUploadFile(dir.File("limit.zq")), UploadFileCheck::Fine);
+    EXPECT_EQ(CheckUploadFile(dir.File("empty.zq")), UploadFileCheck::Fine);
+    EXPECT_EQ(CheckUploadFile(dir.File("over.zq")), UploadFileCheck::TooLarge);
+    EXPECT_EQ(CheckUploadFile(dir.File("missing.zq")), UploadFileCheck::Unreadable);
+    EXPECT_EQ(CheckUploadFile(dir.Path()), UploadFileCheck::Unreadable);
+    EXPECT_EQ(CheckUploadFile(""), UploadFileCheck::Unreadable);
 }
 
 class RunUploadTest : public ::testing::Test {
@@ -160,7 +204,7 @@ TEST_F(RunUploadTest, SendsHeadFileAndTailExactlyAndDeletesTheCopy) {
         LoopbackServer server(ReadsTheUpload());
         job.server = Loopback(server.Port());
 
-        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+        EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::Sent);
 
         const auto served = server.Served(1);
         ASSERT_EQ(served.size(), 1u);
@@ -177,7 +221,7 @@ TEST_F(RunUploadTest, ReplacesAnOlderFileAtTheCopyPath) {
     LoopbackServer server(ReadsTheUpload());
     job.server = Loopback(server.Port());
 
-    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+    EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::Sent);
     const auto served = server.Served(1);
     ASSERT_EQ(served.size(), 1u);
     EXPECT_EQ(served[0].received, Expected("new content"));
@@ -197,7 +241,7 @@ TEST_F(RunUploadTest, MissingSourceCannotBeReadAndSendsNothing) {
         LoopbackServer server(ReadsTheUpload());
         job.server = Loopback(server.Port());
 
-        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::CannotReadFile);
+        EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::CannotReadFile);
 
         const auto served = server.Served(1);
         ASSERT_EQ(served.size(), 1u);
@@ -212,7 +256,7 @@ TEST_F(RunUploadTest, SourceThatIsADirectoryCannotBeRead) {
     LoopbackServer server(ReadsTheUpload());
     job.server = Loopback(server.Port());
 
-    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::CannotReadFile);
+    EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::CannotReadFile);
     EXPECT_EQ(server.Served(1).at(0).received, "");
     EXPECT_TRUE(test::DirectoryNames(profile).empty());
 }
@@ -221,7 +265,7 @@ TEST_F(RunUploadTest, NoServerSendsNothingAndDeletesTheCopy) {
     test::WriteBytes(job.sourcePath, "content");
     job.server = Loopback(test::UnusedLoopbackPort());
 
-    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::NotConnected);
+    EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::NotConnected);
 
     EXPECT_TRUE(test::DirectoryNames(profile).empty());
     EXPECT_EQ(test::ReadBytes(job.sourcePath), "content");
@@ -236,7 +280,7 @@ TEST_F(RunUploadTest, ServerThatDropsTheConnectionLosesTheUpload) {
     LoopbackServer server(dropping);
     job.server = Loopback(server.Port());
 
-    EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::ConnectionLost);
+    EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::ConnectionLost);
     EXPECT_TRUE(test::DirectoryNames(profile).empty());
 }
 
@@ -263,7 +307,7 @@ TEST_F(RunUploadTest, ReadsTheAnswerUntilAPieceComesShort) {
         LoopbackServer server(script);
         job.server = Loopback(server.Port());
 
-        EXPECT_EQ(RunUpload(job, QuickOptions()), UploadOutcome::Sent);
+        EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::Sent);
         const auto served = server.Served(1);
         ASSERT_EQ(served.size(), 1u);
         EXPECT_EQ(served[0].received, Expected("content"));
@@ -323,4 +367,48 @@ TEST(UploadFiles, InputFileReadsARegularFilePieceByPiece) {
 }
 
 }  // namespace
+TEST_F(RunUploadTest, ReportsTheServersStatusAndKeepsTheCopyPrivate) {
+    struct Case {
+        const char* answer;
+        int status;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 200, true},
+        {"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n", 413, false},
+        {"HTTP/1.0 500 Internal Server Error\r\n\r\n", 500, false},
+        {"", 0, false},
+    };
+    test::WriteBytes(job.sourcePath, "Debug 1\r\n");
+    ASSERT_EQ(::chmod(job.sourcePath.c_str(), 0644), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ConnectionScript script = ReadsTheUpload();
+        // The answer comes late, so that the copy can be looked at meanwhile.
+        script.answer = {{c.answer, std::chrono::milliseconds(300)}};
+        LoopbackServer server(script);
+        job.server = Loopback(server.Port());
+        auto upload = std::async(std::launch::async, [this] { return RunUpload(job, QuickOptions()); });
+        ASSERT_FALSE(server.FirstRequest().empty());
+        struct stat status {};
+        ASSERT_EQ(::stat(job.copyPath.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        const UploadResult result = upload.get();
+        EXPECT_EQ(result.outcome, UploadOutcome::Sent);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.Accepted(), c.accepted);
+        EXPECT_TRUE(test::DirectoryNames(profile).empty());
+    }
+}
+
+TEST_F(RunUploadTest, NoCopyPathSendsNothing) {
+    test::WriteBytes(job.sourcePath, "Debug 1\r\n");
+    LoopbackServer server(ReadsTheUpload());
+    job.server = Loopback(server.Port());
+    job.copyPath.clear();
+    EXPECT_EQ(RunUpload(job, QuickOptions()).outcome, UploadOutcome::CannotReadFile);
+    EXPECT_TRUE(server.Served(1)[0].received.empty());
+    EXPECT_EQ(test::DirectoryNames(directory.Path()), (std::vector<std::string>{"Zo\xE9", "tri rapide.zq"}));
+}
+
 }  // namespace zqc

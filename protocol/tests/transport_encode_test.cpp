@@ -75,4 +75,28 @@ TEST(BuildQueryRequest, AddsTheFormContentTypeLineWhenAsked) {
 }
 
 }  // namespace
+TEST(AnswerStatus, ReadsOnlyAWellFormedStatusLine) {
+    struct Case {
+        const char* answer;
+        int status;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\n\r\n", 200},
+        {"HTTP/1.0 403 Forbidden\r\n", 403},
+        {"HTTP/1.1 413\r\n", 413},
+        {"HTTP/1.1 500", 500},
+        {"HTTP/1.1 20 OK", 0},
+        {"HTTP/1.1 2000 OK", 0},
+        {"HTTP/1.1 2x0 OK", 0},
+        {"http/1.1 200 OK", 0},
+        {" HTTP/1.1 200 OK", 0},
+        {"<html>403</html>", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnswerStatus(c.answer), c.status) << c.answer;
+    EXPECT_TRUE((RequestAnswer{false, 204}).Accepted());
+    EXPECT_FALSE((RequestAnswer{false, 302}).Accepted());
+    EXPECT_FALSE((RequestAnswer{true, 200}).Accepted());
+}
+
 }  // namespace zqc

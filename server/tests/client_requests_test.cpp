@@ -66,7 +66,7 @@ protected:
                               const SelectedContribution& base = {}) {
         SelectedContribution selected = ContributionFromEditor(values, mode, Stamp, category, base);
         EXPECT_EQ(PrepareSave(selected), SaveFieldCheck::Complete);
-        EXPECT_TRUE(SendSaveRequest(selected, Password, server));
+        EXPECT_TRUE(SendSaveRequest(selected, Password, server).Accepted());
         return selected;
     }
 
@@ -131,6 +131,7 @@ TEST_F(ClientRequestsTest, UploadedFileIsServedBackByteForByte) {
     test::TemporaryDirectory home;
     test::TemporaryDirectory chosen;
     test::ScopedEnvironmentVariable homeVariable("HOME", home.Path());
+    test::ScopedEnvironmentVariable cacheVariable("XDG_CACHE_HOME", std::nullopt);
     const std::string content = Binary(300'000);
     const std::string source = chosen.File("tri rapide.zq");
     test::WriteBytes(source, content);
@@ -140,11 +141,13 @@ TEST_F(ClientRequestsTest, UploadedFileIsServedBackByteForByte) {
     const SelectedContribution selected = Save(values, EditorMode::New, "C013");
     ASSERT_TRUE(SaveStartsUpload(EditorMode::New, selected));
     const UploadJob job{values.filePath, UploadCopyPath(selected.hostfile), server};
-    EXPECT_EQ(job.copyPath, home.Path() + "/C1300000000.000.bin");
+    EXPECT_EQ(job.copyPath, home.Path() + "/.cache/zqc/C1300000000.000.bin");
 
-    EXPECT_EQ(RunUpload(job), UploadOutcome::Sent);
+    const UploadResult result = RunUpload(job);
+    EXPECT_EQ(result.outcome, UploadOutcome::Sent);
+    EXPECT_TRUE(result.Accepted()) << result.status;
 
-    EXPECT_TRUE(test::DirectoryNames(home.Path()).empty());
+    EXPECT_TRUE(test::DirectoryNames(home.Path() + "/.cache/zqc").empty());
     const test::HttpAnswer answer = Fetch(selected.hostfile);
     EXPECT_EQ(answer.status, 200) << answer.head << process.Log();
     EXPECT_TRUE(answer.body == content) << "sizes " << answer.body.size() << " and " << content.size();
@@ -165,7 +168,7 @@ TEST_F(ClientRequestsTest, OwnerEditReplacesTheContributionUnderTheSameName) {
     // Saved a second later: an edit must not take a new stamp.
     SelectedContribution edited = ContributionFromEditor(changed, EditorMode::Edit, "1300000001", "C020", opened);
     ASSERT_EQ(PrepareSave(edited), SaveFieldCheck::Complete);
-    ASSERT_TRUE(SendSaveRequest(edited, Password, server));
+    ASSERT_TRUE(SendSaveRequest(edited, Password, server).Accepted());
 
     const auto& records = Load();
     ASSERT_EQ(records.size(), 1u) << process.Log();
@@ -184,15 +187,16 @@ TEST_F(ClientRequestsTest, RemovalNeedsTheOwnersPassword) {
     const std::string source = home.File("tri rapide.zq");
     test::WriteBytes(source, "Debug 1\r\n");
     const SelectedContribution saved = Save(SortRoutine(), EditorMode::New, "C013");
-    ASSERT_EQ(RunUpload({source, UploadCopyPath(saved.hostfile), server}), UploadOutcome::Sent);
+    ASSERT_EQ(RunUpload({source, UploadCopyPath(saved.hostfile), server}).outcome, UploadOutcome::Sent);
     ASSERT_EQ(Load().size(), 1u) << process.Log();
     const SelectedContribution selected = Selection(library.Contributions[0]);
 
-    EXPECT_TRUE(SendRemoveRequest(selected, User, "pa&ss", server));
+    // The server's refusal reaches the client.
+    EXPECT_EQ(SendRemoveRequest(selected, User, "pa&ss", server).status, 403);
     EXPECT_EQ(Load().size(), 1u) << "removed with a wrong password";
     EXPECT_EQ(Fetch(selected.hostfile).body, "Debug 1\r\n");
 
-    EXPECT_TRUE(SendRemoveRequest(selected, User, Password, server));
+    EXPECT_TRUE(SendRemoveRequest(selected, User, Password, server).Accepted());
     EXPECT_TRUE(Load().empty()) << process.Log();
     EXPECT_NE(Fetch(selected.hostfile).status, 200);
 }

@@ -34,6 +34,7 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     platform::StartNetwork();
     CreateFonts();
 
+    session.passwordStore = options.passwordStore;
     session.preferences.FilePath = PreferencesFilePath();
     ReadPreferences(session.preferences,
                     options.passwordStore != nullptr ? *options.passwordStore : DefaultPasswordStore());

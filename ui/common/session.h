@@ -11,6 +11,8 @@
 
 namespace zqc {
 
+class PasswordStore;
+
 struct Session {
     ServerConfig server;
     platform::TcpTimeouts timeouts;
@@ -18,6 +20,8 @@ struct Session {
     ContributionLibrary library;
     SelectedContribution selected;
     AppState state;
+    /// Where the password is kept; the default store when null.
+    PasswordStore* passwordStore = nullptr;
 };
 
 }  // namespace zqc

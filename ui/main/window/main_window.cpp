@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/language.h"
 #include "core/preferences.h"
@@ -19,9 +20,11 @@
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/wx_text.h"
+#include "ui/editor/window/editor_window.h"
 #include "ui/main/contribution_filter.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
+#include "ui/preferences/window/preferences_window.h"
 
 namespace zqc {
 
@@ -104,8 +107,10 @@ void MainWindow::ApplyLanguage() {
 }
 
 void MainWindow::CloseEditorAndPreferencesWindows() {
-    // The editor and preferences windows are closed here, without asking and
-    // without saving, once they exist.
+    // Their texts would not follow the new language: they close without
+    // asking and without saving.
+    if (editor_ != nullptr) std::exchange(editor_, nullptr)->Discard();
+    if (preferencesWindow_ != nullptr) std::exchange(preferencesWindow_, nullptr)->Discard();
 }
 
 void MainWindow::ResizeMainWindow() {

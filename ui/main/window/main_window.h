@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/save.h"
 #include "ui/main/main_layout.h"
 
 class wxBitmapButton;
@@ -27,6 +28,8 @@ namespace zqc {
 struct Session;
 class BusyWindow;
 class ContributionListView;
+class EditorWindow;
+class PreferencesWindow;
 class ViewerWindow;
 
 /// Fixed ids of the main window's gadgets, named as the gadgets are, in the
@@ -64,9 +67,6 @@ enum MainWindowId : int {
 
 /// The id of a gadget of the table.
 constexpr int IdOf(MainGadget gadget) { return ButtonNew + static_cast<int>(gadget); }
-
-/// The editor's two modes, as the toolbar opens it.
-enum class EditorMode { New, Edit };
 
 class MainWindow final : public wxFrame {
 public:
@@ -136,6 +136,10 @@ public:
     BusyWindow* busyWindow() const { return busyWindow_; }
     /// The open code viewer, or null.
     ViewerWindow* viewer() const { return viewer_; }
+    /// The open contribution editor, or null.
+    EditorWindow* editor() const { return editor_; }
+    /// The open preferences window, or null.
+    PreferencesWindow* preferencesWindow() const { return preferencesWindow_; }
     /// Told of each toolbar action as it starts, after SetBusy(true).
     void SetActionObserver(std::function<void(MainWindowId)> observer) { actionObserver_ = std::move(observer); }
 
@@ -165,6 +169,9 @@ private:
     void RemoveContribution();
     void StartFetch(MainWindowId button);
     void OpenPreferencesWindow();
+    /// The editor's Save (its button, or Yes to its closing question): checks,
+    /// sends the create or update, then uploads the file or reloads the list.
+    void SaveContribution(EditorWindow& editor);
 
     Session& session_;
     wxPanel* content_ = nullptr;
@@ -191,6 +198,8 @@ private:
                                                         // nothing  // what DetailsLink shows and opens
     BusyWindow* busyWindow_ = nullptr;
     ViewerWindow* viewer_ = nullptr;
+    EditorWindow* editor_ = nullptr;
+    PreferencesWindow* preferencesWindow_ = nullptr;
     // Points at this window until it goes; workers hold copies and look at it
     // on the GUI thread only, so that a step arriving late finds no window.
     std::shared_ptr<MainWindow*> self_;

@@ -124,10 +124,5 @@ void MainWindow::OnPreferencesShortcut() {
     button->ProcessWindowEvent(press);
 }
 
-// Until their windows and jobs exist, each action ends the busy state at once
-// so that the toolbar does not stay disabled.
-void MainWindow::OpenEditorWindow(EditorMode) { SetBusy(false); }
-void MainWindow::RemoveContribution() { SetBusy(false); }
-void MainWindow::OpenPreferencesWindow() { SetBusy(false); }
 
 }  // namespace zqc

@@ -1,0 +1,34 @@
+#include "protocol/protocol_texts.h"
+
+namespace zqc {
+
+namespace {
+
+// A refusal, ended by what the server's answer said.
+std::string Refusal(int status, std::string_view french, std::string_view english) {
+    if (status == 0) {
+        return Lang(std::string(french) + " (pas de r\xE9ponse du serveur)",
+                    std::string(english) + " (no answer from the server)");
+    }
+    const std::string code = std::to_string(status);
+    return Lang(std::string(french) + " (statut " + code + ")", std::string(english) + " (status " + code + ")");
+}
+
+}  // namespace
+
+std::string ProtocolTexts::SaveRefused(int status) {
+    return Refusal(status, "Le serveur a refus\xE9 d'enregistrer la contribution",
+                   "The server refused To save the contribution");
+}
+
+std::string ProtocolTexts::UploadRefused(int status) {
+    return Refusal(status, "Le serveur a refus\xE9 le fichier de la contribution",
+                   "The server refused the file of the contribution");
+}
+
+std::string ProtocolTexts::RemovalRefused(int status) {
+    return Refusal(status, "Le serveur a refus\xE9 de supprimer la contribution",
+                   "The server refused To remove the contribution");
+}
+
+}  // namespace zqc
