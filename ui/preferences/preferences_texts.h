@@ -39,6 +39,12 @@ struct PreferencesTexts {
         "Le mot de passe ne peut pas \xEAtre enregistr\xE9 : il est gard\xE9 "
          "jusqu'\xE0 la fermeture du programme",
         "The password cannot be stored: it is kept until the program is closed"};
+
+    /// Title of the box that tells of a preferences file that cannot be written.
+    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
+    /// The preferences file at filePath could not be written; the window stays
+    /// open with what was typed.
+    static std::string PreferencesNotWritten(const std::string& filePath);
 };
 
 }  // namespace zqc

@@ -29,6 +29,7 @@ TEST(PreferencesTexts, KeepCapitalsAndSpellingAsGiven) {
         {"WindowTitle", PreferencesTexts::WindowTitle, "Preference", "Preference"},
         {"ChooseTempDirTitle", PreferencesTexts::ChooseTempDirTitle, "Dossier temporaire",
          "Temp path directory"},
+        {"ErrorTitle", PreferencesTexts::ErrorTitle, "Erreur", "Error"},
         {"PasswordKeptForThisRun", PreferencesTexts::PasswordKeptForThisRun,
          "Le mot de passe ne peut pas \xEAtre enregistr\xE9 : il est gard\xE9 "
          "jusqu'\xE0 la fermeture du programme",
@@ -53,6 +54,19 @@ TEST(PreferencesTexts, NothingIsEmptyInEitherLanguage) {
         {"ChooseTempDirTitle", PreferencesTexts::ChooseTempDirTitle},
         {"PasswordKeptForThisRun", PreferencesTexts::PasswordKeptForThisRun},
     });
+}
+
+TEST(PreferencesTexts, NotWrittenNamesTheFileInTheLanguageInForce) {
+    const std::string file = "C:\\Users\\Zo\xE9\\zqc.prefs";
+    {
+        const test::LanguageScope scope(LanguageFrench);
+        EXPECT_EQ(PreferencesTexts::PreferencesNotWritten(file),
+                  "Les pr\xE9" "f\xE9" "rences ne peuvent pas \xEAtre enregistr\xE9" "es dans " + file +
+                      " : le fichier reste tel qu'il \xE9tait");
+    }
+    const test::LanguageScope scope(LanguageEnglish);
+    EXPECT_EQ(PreferencesTexts::PreferencesNotWritten(file),
+              "The preferences cannot be written to " + file + ": the file is left as it was");
 }
 
 }  // namespace

@@ -2,14 +2,38 @@
 // PreferencesWindow: user, password, download directory, language and list
 // length, written to the preferences file on Save.
 
+#include <wx/defs.h>
 #include <wx/frame.h>
 
 #include <functional>
+
+class wxButton;
+class wxComboBox;
+class wxPanel;
+class wxTextCtrl;
 
 namespace zqc {
 
 class PasswordStore;
 struct Preferences;
+
+/// Fixed ids of the window's gadgets, named as the gadgets are (the labels,
+/// nameless in the form, after the field they label), in the order of creation.
+enum PreferencesWindowId : int {
+    LabelPrefUser = wxID_HIGHEST + 500,
+    EditPrefUser,
+    LabelPrefPassword,
+    EditPrefPassword,
+    LabelPrefTempDir,
+    EditTempDir,
+    ButtonChooseTempDir,
+    LabelPrefLanguage,
+    ComboLanguage,
+    LabelPrefPostShow,
+    EditPostShow,
+    ButtonPrefSave,
+    ButtonPrefCancel,
+};
 
 /// What the window asks of its owner once it has closed.
 struct PreferencesHooks {
@@ -40,10 +64,34 @@ public:
     /// Closes at once: nothing written, no hook.
     void Discard();
 
+    // For tests.
+    /// The inner area that holds the gadgets (as large as the window's).
+    wxPanel& content() const { return *content_; }
+    wxTextCtrl& userField() const { return *user_; }
+    wxTextCtrl& passwordField() const { return *password_; }
+    wxTextCtrl& tempDirField() const { return *tempDir_; }
+    wxComboBox& languageCombo() const { return *language_; }
+    wxTextCtrl& postShowField() const { return *postShow_; }
+
 private:
+    void BuildGadgets();
+    void BindEvents();
+    /// Closes without a hook; false when the window was already closing.
+    bool CloseOnce();
+
     Preferences& preferences_;
     PasswordStore* store_;
     PreferencesHooks hooks_;
+    wxPanel* content_ = nullptr;
+    wxTextCtrl* user_ = nullptr;
+    wxTextCtrl* password_ = nullptr;
+    wxTextCtrl* tempDir_ = nullptr;
+    wxButton* chooseTempDir_ = nullptr;
+    wxComboBox* language_ = nullptr;
+    wxTextCtrl* postShow_ = nullptr;
+    wxButton* save_ = nullptr;
+    wxButton* cancel_ = nullptr;
+    bool closing_ = false;
 };
 
 }  // namespace zqc
