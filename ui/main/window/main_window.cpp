@@ -14,13 +14,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/common_texts.h"
 #include "core/language.h"
 #include "core/preferences.h"
 #include "platform/desktop.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
+#include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/window/editor_window.h"
+#include "ui/editor/editor_texts.h"
 #include "ui/main/contribution_filter.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
@@ -145,7 +148,25 @@ void MainWindow::RememberNormalGeometry() {
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());
 }
 
-void MainWindow::CloseMainWindow() {
+void MainWindow::CloseMainWindow(bool canRefuse) {
+    // What the user typed into the editor is not dropped without asking.
+    if (canRefuse && editor_ != nullptr && editor_->Dirty()) {
+        switch (Ui().ShowMessage(editor_, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
+                                 MessageButtons::YesNoCancel)) {
+            case MessageAnswer::Cancel:
+                editor_->FocusShortDescription();
+                return;
+            case MessageAnswer::Yes:
+                switch (SaveContribution(*editor_)) {
+                    case SaveOutcome::Stopped: return;
+                    case SaveOutcome::Uploading: closeAfterJob_ = true; return;
+                    case SaveOutcome::Done: break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
     // A minimised window sits off screen with no inner size and a maximised one
     // fills the screen; the last normal geometry is what the next start wants.
     const bool normal = !IsIconized() && !IsMaximized() && !IsFullScreen();

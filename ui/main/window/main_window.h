@@ -112,8 +112,15 @@ public:
     void ShowBusyWindow(bool hide, const std::string& text);
 
     /// Stores the geometry (the last normal one for a minimised or maximised
-    /// window) and destroys the window (the close event's handler).
-    void CloseMainWindow();
+    /// window) and destroys the window (the close event's handler). A touched
+    /// editor asks first whether to save (Cancel, or a save that stops, keeps
+    /// everything open; a save that uploads closes once the upload has ended)
+    /// unless the close cannot be refused.
+    void CloseMainWindow(bool canRefuse = true);
+
+    /// The end of a worker's job (fetch or upload): SetBusy(false), then the
+    /// close that waited for the job, if one did.
+    void EndJob();
 
     /// The run's state that the window shows and changes.
     Session& session() { return session_; }
@@ -169,9 +176,18 @@ private:
     void RemoveContribution();
     void StartFetch(MainWindowId button);
     void OpenPreferencesWindow();
+    /// How the editor's Save ended.
+    enum class SaveOutcome {
+        Stopped,    ///< refused before sending, or no connection: the editor stays open
+        Done,       ///< sent (accepted or refused), the list reloaded, the editor closed
+        Uploading,  ///< created, the editor closed, the file's upload runs
+    };
     /// The editor's Save (its button, or Yes to its closing question): checks,
     /// sends the create or update, then uploads the file or reloads the list.
-    void SaveContribution(EditorWindow& editor);
+    SaveOutcome SaveContribution(EditorWindow& editor);
+    /// Starts the upload worker for the new contribution's file; false (told,
+    /// and the busy state ended) when it cannot start.
+    bool StartUpload(const std::string& sourcePath, const std::string& hostfile);
 
     Session& session_;
     wxPanel* content_ = nullptr;
@@ -194,6 +210,7 @@ private:
     std::string detailsLinkText_;
     bool refilling_ = false;
     bool closing_ = false;                              // the gadgets are going: their last events run nothing
+    bool closeAfterJob_ = false;                        // a close waits for the running upload
     std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
                                                         // nothing  // what DetailsLink shows and opens
     BusyWindow* busyWindow_ = nullptr;

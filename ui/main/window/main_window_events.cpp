@@ -25,7 +25,7 @@ void MainWindow::BindEvents() {
         if (Handling()) RememberNormalGeometry();
         event.Skip();
     });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMainWindow(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { CloseMainWindow(event.CanVeto()); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'P' || event.GetKeyCode() == 'p')) {
             OnPreferencesShortcut();
