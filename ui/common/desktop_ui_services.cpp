@@ -38,10 +38,14 @@ public:
         }
     }
 
-    std::optional<std::string> ChooseFile(wxWindow* parent, const std::string& title,
-                                          const std::string& startPath) override {
-        wxFileDialog dialog(parent, ToWx(title), ToWx(startPath), wxString(), wxFileSelectorDefaultWildcardStr,
+    std::optional<std::string> ChooseFile(wxWindow* parent, const std::string& title, const std::string& startPath,
+                                          const std::string& wildcard, const std::string& defaultName) override {
+        // Without wxFD_CHANGE_DIR the program's current directory stays; the
+        // first filter is the one shown first.
+        wxFileDialog dialog(parent, ToWx(title), ToWx(startPath), ToWx(defaultName),
+                            wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        dialog.SetFilterIndex(0);
         if (dialog.ShowModal() != wxID_OK) {
             return std::nullopt;
         }

@@ -25,9 +25,14 @@ public:
     virtual MessageAnswer ShowMessage(wxWindow* parent, const std::string& title, const std::string& text,
                                       MessageButtons buttons) = 0;
 
-    /// An open-file requester; the chosen full path, or nothing when cancelled.
+    /// An open-file requester for one existing file, starting in startPath with
+    /// defaultName typed in, offering wildcard's filters ("label|patterns|...",
+    /// the first preselected; every file when empty); the current directory is
+    /// left as it is. The chosen full path, or nothing when cancelled.
     virtual std::optional<std::string> ChooseFile(wxWindow* parent, const std::string& title,
-                                                  const std::string& startPath) = 0;
+                                                  const std::string& startPath,
+                                                  const std::string& wildcard = std::string(),
+                                                  const std::string& defaultName = std::string()) = 0;
 
     /// A directory requester; the chosen directory, or nothing when cancelled.
     virtual std::optional<std::string> ChooseDirectory(wxWindow* parent, const std::string& title,

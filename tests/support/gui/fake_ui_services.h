@@ -20,9 +20,18 @@ struct ShownMessage {
     MessageButtons buttons = MessageButtons::Ok;
 };
 
+/// What an open-file requester was asked to show.
+struct FileRequest {
+    std::string title;
+    std::string startPath;
+    std::string wildcard;
+    std::string defaultName;
+};
+
 class FakeUiServices final : public UiServices {
 public:
     std::vector<ShownMessage> messages;
+    std::vector<FileRequest> fileRequests;
     std::deque<MessageAnswer> answers;  ///< next answers; Ok, or No for questions, when empty
     std::function<void(const ShownMessage&)> onMessage;  ///< runs while the "box" is up
     std::optional<std::string> chosenFile;
@@ -37,7 +46,9 @@ public:
 
     MessageAnswer ShowMessage(wxWindow*, const std::string& title, const std::string& text,
                               MessageButtons buttons) override;
-    std::optional<std::string> ChooseFile(wxWindow*, const std::string&, const std::string&) override {
+    std::optional<std::string> ChooseFile(wxWindow*, const std::string& title, const std::string& startPath,
+                                          const std::string& wildcard, const std::string& defaultName) override {
+        fileRequests.push_back({title, startPath, wildcard, defaultName});
         return chosenFile;
     }
     std::optional<std::string> ChooseDirectory(wxWindow*, const std::string&, const std::string&) override {
