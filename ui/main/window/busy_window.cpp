@@ -25,6 +25,15 @@ BusyWindow::BusyWindow(wxWindow* owner)
                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     text_->SetFont(FontNormal());
     text_->SetBackgroundColour(ToColour(BusyRgb));
+    // GTK reports the window's mapping late: one hidden right after it was
+    // shown (a job that ends at once) would be taken for shown again, and the
+    // next Show would do nothing.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && !wanted_) CallAfter([this] {
+            if (!wanted_) Hide();
+        });
+    });
 }
 
 void BusyWindow::ShowOver(wxWindow& owner, bool hide, const std::string& text) {
@@ -34,10 +43,13 @@ void BusyWindow::ShowOver(wxWindow& owner, bool hide, const std::string& text) {
     Move(place.x, place.y);
     SetClientSize(BusyWindowWidth, BusyWindowHeight);
     text_->SetLabelText(ToWx(text));
+    wanted_ = !hide;
     if (hide) {
         Hide();
         owner.Raise();
     } else {
+        // A stale "shown" state (see the constructor) would make Show a no-op.
+        if (IsShown()) Hide();
         Show();
         Raise();
     }

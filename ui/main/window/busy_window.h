@@ -30,6 +30,7 @@ public:
     wxStaticBitmap* Picture() const { return picture_; }
 
 private:
+    bool wanted_ = false;  // shown or hidden as the last ShowOver asked
     wxStaticText* text_ = nullptr;
     wxStaticBitmap* picture_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "tests/support/loopback_server.h"
 #include "ui/common/wx_text.h"
 #include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/tests/list_answer.h"
 #include "ui/main/window/tests/main_window_fixture.h"
 
 namespace zqc::test {
@@ -15,40 +16,6 @@ namespace {
 
 constexpr MainWindowId ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
                                           ButtonCopy, ButtonDownload, ButtonPreferences};
-
-// One piece of a list answer: the 18 answer fields, 0xAF between them, 0xA4 after.
-std::string Piece(int stamp, const std::string& category, const std::string& file, const std::string& contributor) {
-    const std::string time = std::to_string(1300000000 + stamp);
-    const std::string fields[18] = {"C" + time + ".000.xml",
-                                    "1",
-                                    "C" + time + ".000.bin",
-                                    "",
-                                    file,
-                                    time,
-                                    contributor,
-                                    "pw",
-                                    "4.60",
-                                    "",
-                                    "Short " + std::to_string(stamp),
-                                    "Long",
-                                    category,
-                                    "",
-                                    "1",
-                                    "0",
-                                    "1",
-                                    ""};
-    std::string piece;
-    for (int i = 0; i < 18; ++i) {
-        if (i > 0) piece += FieldSeparator;
-        piece += fields[i];
-    }
-    return piece + RecordSeparator;
-}
-
-std::string ListAnswer() {
-    return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + Piece(2, "C013", "a.zq", "bob") +
-           Piece(0, "C032", "b.zip", "alice") + Piece(1, "C013", "c.txt", "alice");
-}
 
 using LoadTest = MainWindowTest;
 
