@@ -1,7 +1,7 @@
 #include "ui/preferences/window/preferences_window.h"
 
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -117,8 +117,9 @@ void PreferencesWindow::BuildGadgets() {
 
     wxArrayString languages;
     for (const std::string& item : PreferencesTexts::ComboLanguageItems()) languages.Add(ToWx(item));
-    language_ = new wxComboBox(content_, ComboLanguage, wxString(), wxPoint(180, 120), wxSize(250, 22), languages,
-                               wxCB_READONLY);
+    // A choice is the toolkit's drop-down list that takes no typing, with a
+    // single Tab stop (a read-only combo box has two under GTK).
+    language_ = new wxChoice(content_, ComboLanguage, wxPoint(180, 120), wxSize(250, 22), languages);
     // The item's position is the Language value; any other value selects none.
     const bool known = preferences_.Language >= 0 && preferences_.Language < static_cast<int>(languages.size());
     language_->SetSelection(known ? preferences_.Language : wxNOT_FOUND);

@@ -8,7 +8,7 @@
 #include <functional>
 
 class wxButton;
-class wxComboBox;
+class wxChoice;
 class wxPanel;
 class wxTextCtrl;
 
@@ -70,7 +70,7 @@ public:
     wxTextCtrl& userField() const { return *user_; }
     wxTextCtrl& passwordField() const { return *password_; }
     wxTextCtrl& tempDirField() const { return *tempDir_; }
-    wxComboBox& languageCombo() const { return *language_; }
+    wxChoice& languageCombo() const { return *language_; }
     wxTextCtrl& postShowField() const { return *postShow_; }
 
 private:
@@ -87,7 +87,7 @@ private:
     wxTextCtrl* password_ = nullptr;
     wxTextCtrl* tempDir_ = nullptr;
     wxButton* chooseTempDir_ = nullptr;
-    wxComboBox* language_ = nullptr;
+    wxChoice* language_ = nullptr;
     wxTextCtrl* postShow_ = nullptr;
     wxButton* save_ = nullptr;
     wxButton* cancel_ = nullptr;
