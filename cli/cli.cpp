@@ -1,11 +1,15 @@
 #include "cli/cli.h"
 
+#include <map>
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_contribute.h"
+#include "cli/cli_credentials.h"
 #include "cli/cli_fetch.h"
 #include "core/language.h"
 #include "core/text.h"
+#include "fetch/fetch_job.h"
 #include "protocol/contribution.h"
 #include "protocol/list.h"
 #include "protocol/protocol_texts.h"
@@ -25,6 +29,17 @@ struct Options {
     bool codeOnly = false;
     std::optional<std::string> hostfile;     ///< fetch: Windows-1252
     std::optional<std::string> toDirectory;  ///< fetch: as the system gave it
+    CredentialOptions credentials;           ///< add, remove
+    std::optional<std::string> xmlfile;      ///< remove: Windows-1252
+    // add: what was given, UTF-8 as the terminal gave it
+    std::optional<std::string> description;
+    std::optional<std::string> longDescription;
+    std::optional<std::string> version;
+    std::optional<std::string> link;
+    std::optional<std::string> tags;
+    std::optional<std::string> osList;
+    std::optional<std::string> file;
+    NewContribution contribution;
 };
 
 struct UsageError {
@@ -62,9 +77,71 @@ std::optional<UsageError> ParseOsList(std::string_view list, ContributionFilter&
     return std::nullopt;
 }
 
+// A category is named by its name (any letter case) or by its code.
+std::optional<std::size_t> FindCategoryByName(const std::string& name) {
+    for (std::size_t k = 0; k < CategoryTable.size(); ++k) {
+        if (EqualsIgnoreAsciiCase(CategoryTable[k].name, name) || CategoryTable[k].code == name) return k;
+    }
+    return std::nullopt;
+}
+
+bool IsCommand(const std::string& arg) {
+    return arg == "list" || arg == "categories" || arg == "fetch" || arg == "add" || arg == "remove";
+}
+
+// Turns what add was given into the editor's values; the Link category takes
+// no file, tags or systems, as its form does.
+std::optional<UsageError> CompleteAdd(Options& options) {
+    NewContribution& added = options.contribution;
+    std::size_t category = 0;
+    if (options.categoryName) {
+        const std::string name = Utf8ToCp1252(*options.categoryName);
+        const auto found = FindCategoryByName(name);
+        if (!found) return UsageError{"unknown category '" + Cp1252ToUtf8(name) + "'"};
+        category = *found;
+    }
+    added.categoryCode = std::string(CategoryTable[category].code);
+    const bool link = added.categoryCode == LinkCategoryCode;
+    if (link && (options.file || options.tags || options.osList)) {
+        return UsageError{"the Link category takes no --file, --tags or --os"};
+    }
+    const std::string version = options.version.value_or("4.51");
+    if (version != "4.51" && version != "4.60") return UsageError{"--version takes 4.51 or 4.60"};
+
+    EditorValues& values = added.values;
+    values.zqversion = version;
+    values.sdescription = Utf8ToCp1252(options.description.value_or(""));
+    values.ldescription = Utf8ToCp1252(options.longDescription.value_or(""));
+    values.link = Utf8ToCp1252(options.link.value_or(""));
+    values.tags = Utf8ToCp1252(options.tags.value_or(""));
+    if (options.osList) {
+        ContributionFilter systems;
+        if (auto e = ParseOsList(*options.osList, systems)) return e;
+        values.tagWindows = systems.checkWindows;
+        values.tagLinux = systems.checkLinux;
+        values.tagMac = systems.checkMac;
+    } else {
+        values.tagWindows = !link;
+    }
+    if (options.file) {
+        // The path stays the system's text; only the name part is sent.
+        values.filePath = *options.file;
+        values.file = FileNamePart(Utf8ToCp1252(*options.file));
+    }
+    return std::nullopt;
+}
+
 std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, Options& options) {
+    const std::map<std::string, std::optional<std::string>*> addValues = {
+        {"--description", &options.description}, {"--long", &options.longDescription},
+        {"--category", &options.categoryName},    {"--version", &options.version},
+        {"--link", &options.link},                {"--tags", &options.tags},
+        {"--os", &options.osList},                {"--file", &options.file},
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        const bool adds = options.command == "add";
+        const bool contributes = adds || options.command == "remove";
         auto value = [&](std::string& into) -> std::optional<UsageError> {
             if (i + 1 >= args.size()) return UsageError{arg + " needs a value"};
             into = args[++i];
@@ -103,32 +180,42 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             if (auto e = value(text)) return e;
             if (text.empty()) return UsageError{"--to needs a directory"};
             options.toDirectory = text;
-        } else if (options.command.empty() && (arg == "list" || arg == "categories" || arg == "fetch")) {
+        } else if (contributes && arg == "--user") {
+            if (auto e = value(text)) return e;
+            options.credentials.user = text;
+        } else if (contributes && arg == "--password-stdin") {
+            options.credentials.passwordFromInput = true;
+        } else if (adds && addValues.contains(arg)) {
+            if (auto e = value(text)) return e;
+            *addValues.at(arg) = text;
+        } else if (options.command.empty() && IsCommand(arg)) {
             options.command = arg;
         } else if (options.command == "fetch" && !options.hostfile && !arg.empty()) {
             options.hostfile = Utf8ToCp1252(arg);
+        } else if (options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
+            options.xmlfile = Utf8ToCp1252(arg);
+        } else if (arg.rfind("--password", 0) == 0) {
+            // Whatever follows may be the password itself: never repeat it.
+            return UsageError{"the password is read from standard input with --password-stdin"};
         } else {
             return UsageError{"unexpected argument '" + arg + "'"};
         }
     }
     if (options.command.empty()) return UsageError{"no command given"};
     if (options.command == "fetch" && !options.hostfile) return UsageError{"fetch needs a HOSTFILE"};
+    if (options.command == "remove" && !options.xmlfile) return UsageError{"remove needs an XMLFILE"};
+    if (options.credentials.user.has_value() != options.credentials.passwordFromInput) {
+        return UsageError{"--user and --password-stdin go together"};
+    }
+    if (options.command == "add") return CompleteAdd(options);
     if (options.codeOnly && options.categoryName) {
         return UsageError{"--category and --code-only exclude each other"};
     }
     if (options.codeOnly) options.filter.categoryRow = CategoryRowCodeOnly;
     if (options.categoryName) {
-        // A category is named by its name (any letter case) or by its code.
-        int row = -1;
-        for (std::size_t k = 0; k < CategoryTable.size(); ++k) {
-            if (EqualsIgnoreAsciiCase(CategoryTable[k].name, *options.categoryName) ||
-                CategoryTable[k].code == *options.categoryName) {
-                row = CategoryRowFirst + static_cast<int>(k);
-                break;
-            }
-        }
-        if (row < 0) return UsageError{"unknown category '" + Cp1252ToUtf8(*options.categoryName) + "'"};
-        options.filter.categoryRow = row;
+        const auto found = FindCategoryByName(*options.categoryName);
+        if (!found) return UsageError{"unknown category '" + Cp1252ToUtf8(*options.categoryName) + "'"};
+        options.filter.categoryRow = CategoryRowFirst + static_cast<int>(*found);
     }
     return std::nullopt;
 }
@@ -164,12 +251,27 @@ std::string UsageText() {
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
+           "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
+           "               [--os windows,linux,mac] [--file PATH] [--user NAME --password-stdin]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] remove XMLFILE [--user NAME --password-stdin]\n"
            "The server is --server, else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
            "else localhost. --limit: how many recent contributions are considered (default 50,\n"
            "0 for all).\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
-           "under the name of its contribution's file, and prints the path written; exit 4 when\n"
-           "the download fails (nothing is left behind), 3 when the server cannot be reached.\n";
+           "under the name of its contribution's file, and prints the path written.\n"
+           "add: a new contribution; --category defaults to the first category (Tutorials),\n"
+           "--version to 4.51, --os to windows. Outside the Link category it needs\n"
+           "--description and a --file of at most 1 MiB, uploaded after the record is created;\n"
+           "the Link category needs --link and takes no --file, --tags or --os. Prints the\n"
+           "new contribution's XMLFILE and HOSTFILE, TAB-separated.\n"
+           "remove: deletes the contribution XMLFILE at once, without a question.\n"
+           "The contributor is --user with the password as one line of standard input\n"
+           "(--password-stdin), else $ZQC_USER with $ZQC_PASSWORD, else PreferenceUser of\n"
+           "./zqc.prefs with the password the desktop program stored; the first source\n"
+           "given must hold both.\n"
+           "Exit status: 0 done, 2 bad usage or input (nothing sent), 3 server unreachable,\n"
+           "4 refused by the server or failed (the status on standard error).\n";
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -195,6 +297,18 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!server) {
         err << "zqc-cli: bad server '" << setting << "' (HOST or HOST:PORT)\n" << UsageText();
         return ExitUsage;
+    }
+
+    if (options.command == "add" || options.command == "remove") {
+        const CredentialChoice choice = ChooseCredentials(options.credentials, environment);
+        if (!choice.credentials) {
+            err << "zqc-cli: " << Cp1252ToUtf8(choice.error) << '\n';
+            return ExitUsage;
+        }
+        if (options.command == "add") {
+            return RunAdd(options.contribution, *choice.credentials, *server, environment, out, err);
+        }
+        return RunRemove(*options.xmlfile, *choice.credentials, *server, environment, err);
     }
 
     ContributionLibrary library;

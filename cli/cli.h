@@ -1,8 +1,9 @@
 #pragma once
-// zqc-cli: the contribution list, the category list and the download of a
-// contribution's file on a terminal.
+// zqc-cli: the contribution list, the category list, the download of a
+// contribution's file, and adding and removing contributions on a terminal.
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNotConnected = 3;
 inline constexpr int ExitFetchFailed = 4;
+/// The server refused a request, or a step after the first request failed.
+inline constexpr int ExitRefused = 4;
+
+/// A contributor's name and password on the server, Windows-1252.
+struct Credentials {
+    std::string user;
+    std::string password;
+};
 
 /// What the command line does not carry.
 struct CliEnvironment {
@@ -24,6 +33,14 @@ struct CliEnvironment {
     std::optional<int> preferencesLanguage;         ///< PreferenceLanguage of zqc.prefs, when present
     bool userLanguageIsFrench = false;              ///< the system's user language
     platform::TcpTimeouts timeouts;
+    std::optional<std::string> userVariable;      ///< ZQC_USER, when set and not empty (UTF-8)
+    std::optional<std::string> passwordVariable;  ///< ZQC_PASSWORD, when set and not empty (UTF-8)
+    std::istream* input = nullptr;                ///< standard input, for --password-stdin
+    /// PreferenceUser of zqc.prefs and the stored password; asked only when no
+    /// other source is given (so that the secret store is left alone).
+    std::function<Credentials()> storedCredentials;
+    /// The stamp of a new contribution; CurrentContributionStamp when empty.
+    std::function<std::string()> contributionStamp;
 };
 
 /// Runs the command line args (without the program name), writing results to out

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
+
+#include "cli/cli_credentials.h"
+#include "core/password_store.h"
+#include "core/preferences.h"
 
 #include "platform/tests/file_temp_dir.h"
 
@@ -37,6 +42,50 @@ TEST(ReadCliPreferences, TakesServerAndLanguageFromTheCurrentDirectory) {
         EXPECT_EQ(environment.preferencesLanguage, c.language) << c.name;
         EXPECT_EQ(test::ReadBytes(dir.File("zqc.prefs")), c.file == nullptr ? "" : c.file)
             << c.name << ": reading leaves the file as it was";
+    }
+}
+
+class FakeStore final : public PasswordStore {
+public:
+    std::optional<std::string> Load(const std::string& entry) override {
+        ++loads;
+        const auto found = passwords.find(entry);
+        if (found == passwords.end()) return std::nullopt;
+        return found->second;
+    }
+    PasswordKept Save(const std::string&, const std::string&) override { return PasswordKept::InMemoryOnly; }
+
+    std::map<std::string, std::string> passwords;
+    int loads = 0;
+};
+
+TEST(ReadStoredCredentials, TakesTheUserOfTheFileAndThePasswordAsTheDesktopProgramDoes) {
+    struct StoredCase {
+        const char* name;
+        const char* file;  ///< content of ./zqc.prefs; null for no file
+        const char* stored;  ///< the store's password for this file; null for none
+        Credentials expected;
+        bool storeAsked;
+    };
+    const StoredCase cases[] = {
+        {"no file: the store is not asked", nullptr, "kept", {"", ""}, false},
+        {"user with the stored password", "[Contributor]\r\nPreferenceUser = Zo\xE9\r\nPreferencePassword =\r\n",
+         "kept", {"Zo\xE9", "kept"}, true},
+        {"a readable password of an older file wins", "[contributor]\r\npreferenceuser=ann\r\npreferencepassword=old\r\n",
+         "kept", {"ann", "old"}, false},
+        {"nothing stored", "[Contributor]\r\nPreferenceUser = ann\r\n", nullptr, {"ann", ""}, true},
+    };
+    for (const StoredCase& c : cases) {
+        test::TemporaryDirectory dir;
+        if (c.file != nullptr) test::WriteBytes(dir.File("zqc.prefs"), c.file);
+        const test::ScopedCurrentDirectory here(dir.Path());
+        FakeStore store;
+        if (c.stored != nullptr) store.passwords[PasswordEntryName(PreferencesFilePath())] = c.stored;
+        const Credentials read = ReadStoredCredentials(store);
+        EXPECT_EQ(read.user, c.expected.user) << c.name;
+        EXPECT_TRUE(read.password == c.expected.password) << c.name;  // a password is never printed
+        EXPECT_EQ(store.loads > 0, c.storeAsked) << c.name;
+        EXPECT_EQ(test::ReadBytes(dir.File("zqc.prefs")), c.file == nullptr ? "" : c.file) << c.name;
     }
 }
 

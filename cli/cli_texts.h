@@ -1,0 +1,39 @@
+#pragma once
+// The messages of zqc-cli's add and remove that the program's other texts do
+// not already hold.
+
+#include <string>
+#include <string_view>
+
+#include "core/text_pair.h"
+
+namespace zqc::cli {
+
+struct CliTexts {
+    /// No user name or no password from any source; the editor's refusal.
+    static constexpr TextPair MissingCredentials{
+        "Vous devez renseigner un nom et un mot de passe utilisateur valides",
+        "You must enter a valid name And user password"};
+
+    /// The private directory for the upload's copy cannot be had; nothing was sent.
+    static constexpr TextPair NoPrivateDirectory{
+        "Impossible de cr\xE9" "er le dossier de travail priv\xE9 pour la copie du fichier",
+        "Unable To make the private work directory for the copy of the file"};
+
+    /// The server's list holds no contribution of that xmlfile.
+    static std::string NotInList(std::string_view xmlfile) {
+        return Lang("Aucune contribution " + std::string(xmlfile) + " sur le serveur",
+                    "No contribution " + std::string(xmlfile) + " on the server");
+    }
+
+    /// The record was created but its file did not reach the server.
+    static std::string CreatedWithoutFile(std::string_view xmlfile) {
+        const std::string name(xmlfile);
+        return Lang("La contribution " + name + " est enregistr\xE9" "e sans son fichier ; zqc-cli remove " + name +
+                        " la supprime",
+                    "The contribution " + name + " was saved without its file; zqc-cli remove " + name +
+                        " takes it away");
+    }
+};
+
+}  // namespace zqc::cli
