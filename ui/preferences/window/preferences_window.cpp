@@ -33,7 +33,7 @@ constexpr int InnerHeight = 300;
 constexpr int OffsetFromOwnerX = 180;
 constexpr int OffsetFromOwnerY = 80;
 
-wxPoint PlaceBesides(const wxWindow* owner) {
+wxPoint PlaceBeside(const wxWindow* owner) {
     const wxPoint corner = owner != nullptr ? owner->GetPosition() : wxPoint(0, 0);
     return corner + wxPoint(OffsetFromOwnerX, OffsetFromOwnerY);
 }
@@ -66,7 +66,7 @@ void KeepDigitsOnly(wxTextCtrl& field) {
 
 PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, PasswordStore* store,
                                      PreferencesHooks hooks)
-    : wxFrame(owner, wxID_ANY, ToWx(PreferencesTexts::WindowTitle()), PlaceBesides(owner), wxDefaultSize,
+    : wxFrame(owner, wxID_ANY, ToWx(PreferencesTexts::WindowTitle()), PlaceBeside(owner), wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
       preferences_(preferences),
       store_(store),
@@ -86,10 +86,7 @@ PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, 
     user_->SetFocus();
 }
 
-PreferencesWindow::~PreferencesWindow() {
-    closing_ = true;
-    DestroyChildren();
-}
+PreferencesWindow::~PreferencesWindow() = default;
 
 void PreferencesWindow::BuildGadgets() {
     const auto label = [this](int id, const TextPair& text, wxRect place) {
@@ -127,7 +124,6 @@ void PreferencesWindow::BuildGadgets() {
     label(LabelPrefPostShow, PreferencesTexts::LabelPostShow, {10, 150, 150, 44})->Wrap(150);
     postShow_ = field(EditPostShow, std::to_string(preferences_.PostShow), {180, 150, 80, 22}, 0,
                       wxTextValidator(wxFILTER_DIGITS));
-    KeepDigitsOnly(*postShow_);  // a negative stored value shows its digits only
     postShow_->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         KeepDigitsOnly(*postShow_);
         event.Skip();

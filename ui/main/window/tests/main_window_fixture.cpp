@@ -106,6 +106,16 @@ bool MainWindowTest::WaitUntil(const std::function<bool()>& done, std::chrono::m
     return true;
 }
 
+void MainWindowTest::WaitUntilPlaced(wxWindow& topLevel, wxPoint place) {
+    // The frame arrives in steps: it stands at place once the inner area has
+    // moved off the corner, inside the frame.
+    WaitUntil([&] {
+        return topLevel.IsShownOnScreen() && topLevel.GetPosition() == place &&
+               topLevel.ClientToScreen(wxPoint(0, 0)) != place;
+    });
+    PumpEvents();
+}
+
 void MainWindowTest::CloseWindow() {
     wxWindow* closing = window;
     window = nullptr;

@@ -40,6 +40,9 @@ protected:
     /// PumpEvents it also sends the toolkit's requests to the window manager.
     bool WaitUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    /// Waits until the window manager has framed topLevel with its outer
+    /// top-left corner at place, then handles what follows.
+    void WaitUntilPlaced(wxWindow& topLevel, wxPoint place);
     /// Closes the window as the title bar's close button would.
     void CloseWindow();
 

@@ -131,12 +131,7 @@ protected:
         Click(ButtonPreferences);
         PreferencesWindow* preferences = window->preferencesWindow();
         EXPECT_NE(preferences, nullptr);
-        const wxPoint place = window->GetPosition() + wxPoint(180, 80);
-        WaitUntil([&] {
-            return preferences->IsShownOnScreen() && preferences->GetPosition() == place &&
-                   preferences->ClientToScreen(wxPoint(0, 0)) != place;
-        });
-        PumpEvents();
+        WaitUntilPlaced(*preferences, window->GetPosition() + wxPoint(180, 80));
         return *preferences;
     }
 
@@ -474,6 +469,15 @@ TEST_F(PreferencesTest, AutomaticIsWrittenAsZeroAndResolvedAgain) {
     EXPECT_EQ(CurrentLanguage(), resolved);
     EXPECT_EQ(Label(LabelContributors), resolved == LanguageFrench ? "Contributeurs" : "Contributors");
     EXPECT_EQ(OpenPreferences().languageCombo().GetSelection(), resolved);
+}
+
+TEST_F(PreferencesTest, WithNoLanguageSelectedSaveKeepsTheValueInForce) {
+    OpenMain(LanguageEnglish);
+    session.preferences.Language = 7;  // as read from a file, unchecked
+    PreferencesWindow& preferences = OpenPreferences();
+    ASSERT_EQ(preferences.languageCombo().GetSelection(), wxNOT_FOUND);
+    Press(preferences, ButtonPrefSave);
+    EXPECT_NE(ReadFile(File()).find("PreferenceLanguage = 7\r\n"), std::string::npos) << ReadFile(File());
 }
 
 TEST_F(PreferencesTest, CancelAndTheCloseBoxWriteNothing) {
