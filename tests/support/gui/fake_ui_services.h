@@ -21,7 +21,7 @@ struct ShownMessage {
 };
 
 /// What an open-file requester was asked to show.
-struct FileRequest {
+struct FileChoiceRequest {
     std::string title;
     std::string startPath;
     std::string wildcard;
@@ -31,7 +31,7 @@ struct FileRequest {
 class FakeUiServices final : public UiServices {
 public:
     std::vector<ShownMessage> messages;
-    std::vector<FileRequest> fileRequests;
+    std::vector<FileChoiceRequest> fileRequests;
     std::deque<MessageAnswer> answers;  ///< next answers; Ok, or No for questions, when empty
     std::function<void(const ShownMessage&)> onMessage;  ///< runs while the "box" is up
     std::optional<std::string> chosenFile;

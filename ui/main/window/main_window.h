@@ -118,6 +118,16 @@ public:
     /// unless the close cannot be refused.
     void CloseMainWindow(bool canRefuse = true);
 
+    /// How the editor's Save ended.
+    enum class SaveOutcome {
+        Stopped,    ///< refused before sending, or no connection: the editor stays open
+        Done,       ///< sent (accepted or refused), the list reloaded, the editor closed
+        Uploading,  ///< created, the editor closed, the file's upload runs
+    };
+    /// The editor's Save (its button, or Yes to its closing question): checks,
+    /// sends the create or update, then uploads the file or reloads the list.
+    SaveOutcome SaveContribution(EditorWindow& editor);
+
     /// The end of a worker's job (fetch or upload): SetBusy(false), then the
     /// close that waited for the job, if one did.
     void EndJob();
@@ -176,15 +186,6 @@ private:
     void RemoveContribution();
     void StartFetch(MainWindowId button);
     void OpenPreferencesWindow();
-    /// How the editor's Save ended.
-    enum class SaveOutcome {
-        Stopped,    ///< refused before sending, or no connection: the editor stays open
-        Done,       ///< sent (accepted or refused), the list reloaded, the editor closed
-        Uploading,  ///< created, the editor closed, the file's upload runs
-    };
-    /// The editor's Save (its button, or Yes to its closing question): checks,
-    /// sends the create or update, then uploads the file or reloads the list.
-    SaveOutcome SaveContribution(EditorWindow& editor);
     /// Starts the upload worker for the new contribution's file; false (told,
     /// and the busy state ended) when it cannot start.
     bool StartUpload(const std::string& sourcePath, const std::string& hostfile);

@@ -1,0 +1,380 @@
+// The editor's Save from the main window: the create or update request, the
+// upload on its worker, the server's refusals, the checks before sending, and
+// a main window closed while a touched editor is open.
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/language.h"
+#include "protocol/list.h"
+#include "protocol/upload.h"
+#include "server/tests/server_process.h"
+#include "tests/support/gui/gui_test.h"
+#include "tests/support/loopback_server.h"
+#include "ui/common/wx_text.h"
+#include "ui/editor/window/editor_window.h"
+#include "ui/main/selection.h"
+#include "ui/main/window/contribution_list_view.h"
+#include "ui/main/window/tests/list_answer.h"
+#include "ui/main/window/tests/main_window_fixture.h"
+
+namespace zqc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Accepted = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+
+std::string Status(int code) {
+    return "HTTP/1.1 " + std::to_string(code) + " Refused\r\nContent-Length: 0\r\n\r\n";
+}
+
+class SaveTest : public MainWindowTest {
+public:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        session.preferences.User = "alice";
+        session.preferences.Password = "pw";
+        source = (directory / "demo.zq").string();
+        std::ofstream(source, std::ios::binary) << "Debug \"\xE9t\xE9\"\r\n";
+        // The upload's working copies go here (the GUI test runner gives each run its own).
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        copies = cache != nullptr ? fs::path(cache) / "zqc" : fs::path();
+    }
+
+    // Opens the main window on a server that answers with scripts, in order.
+    void OpenOn(std::vector<ConnectionScript> scripts) {
+        server = std::make_unique<LoopbackServer>(std::move(scripts));
+        session.server.port = server->Port();
+        Open(LanguageEnglish);
+        window->FillCategoryList();
+        window->LoadContributionList();
+        window->FillContributorCombo();
+        PumpEvents();
+    }
+
+    EditorWindow& OpenEditor(MainWindowId button) {
+        Click(button);
+        EXPECT_NE(window->editor(), nullptr);
+        PumpEvents();
+        return *window->editor();
+    }
+
+    static wxTextCtrl& Text(EditorWindow& editor, EditorWindowId id) {
+        return static_cast<wxTextCtrl&>(editor.Gadget(id));
+    }
+
+    // Fills a new contribution of the Graphics category with the demo file.
+    void FillNew(EditorWindow& editor) {
+        Text(editor, EditShortDescription).ChangeValue(ToWx("Horloge <?analogique?>"));
+        Text(editor, EditLongDescription).ChangeValue(ToWx("Une horloge\nsimple"));
+        static_cast<wxComboBox&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C013"));
+        Text(editor, EditFile).ChangeValue("demo.zq");
+        Text(editor, EditFileInfo).ChangeValue(ToWx(source));
+    }
+
+    static int RowOfCategory(std::string_view code) {
+        for (std::size_t k = 0; k < CategoryTable.size(); ++k) {
+            if (CategoryTable[k].code == code) return static_cast<int>(k);
+        }
+        return -1;
+    }
+
+    void PressSave(EditorWindow& editor) {
+        wxCommandEvent press(wxEVT_BUTTON, ButtonSave);
+        Send(editor.Gadget(ButtonSave), press);
+    }
+
+    // Waits until a job has ended the busy state.
+    void WaitForIdle() {
+        ASSERT_TRUE(WaitUntil([this] { return !session.state.busy; }, std::chrono::seconds(10)));
+        PumpEvents();
+    }
+
+    bool NoCopyLeft() const { return copies.empty() || !fs::exists(copies) || fs::is_empty(copies); }
+
+    std::unique_ptr<LoopbackServer> server;
+    std::string source;
+    fs::path copies;
+};
+
+TEST_F(SaveTest, ANewContributionIsCreatedThenItsFileUploaded) {
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), [] {
+                ConnectionScript upload;
+                upload.read = ConnectionScript::Read::HeaderAndBody;
+                upload.answer = {{Accepted, std::chrono::milliseconds(0)}};
+                return upload;
+            }(),
+            CannedAnswer(ListAnswer())});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    PressSave(editor);
+    WaitForIdle();
+
+    const auto served = server->Served(4);
+    ASSERT_EQ(served.size(), 4u);
+    const std::string& create = served[1].received;
+    EXPECT_EQ(create.rfind("POST /zqc/zqcxmlcreate.php?&version=125&xmlfile=C", 0), 0u) << create;
+    for (const char* pair : {"&xmlsubv=000&", "&download=0&", "&file=demo.zq&", "&contributor=alice&", "&password=pw&",
+                             "&zqversion=4.51&", "&osx=%20&", "&sdescription=Horloge%20analogique&",
+                             "&ldescription=Une%20horloge%0Asimple&", "&category=C013&", "&tagwindow=1&",
+                             "&taglinux=0&", "&tagmac=0&", "&zqpostlink= HTTP/1.0\r\n"}) {
+        EXPECT_NE(create.find(pair), std::string::npos) << pair << " in " << create;
+    }
+    // The upload names the working copy after the new hostfile and carries the file's bytes.
+    const std::string& upload = served[2].received;
+    const std::string hostfile = session.selected.hostfile;
+    ASSERT_EQ(hostfile.rfind("C", 0), 0u);
+    EXPECT_NE(create.find("&hostfile=" + hostfile + "&"), std::string::npos);
+    const std::string copyPath = (copies / hostfile).string();
+    EXPECT_NE(upload.find("filename=\"" + copyPath + "\"\r\n"), std::string::npos) << upload;
+    EXPECT_NE(upload.find("Content-Length: " + std::to_string(UploadContentLength(13, copyPath)) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(upload.find("\r\n\r\nDebug \"\xE9t\xE9\"\r\n\r\n--"), std::string::npos);
+    EXPECT_NE(served[3].received.find("zqcxmllist.php"), std::string::npos);
+
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "Thank you For this contribution");
+    EXPECT_EQ(window->editor(), nullptr);
+    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_TRUE(Enabled(ButtonNew));
+}
+
+TEST_F(SaveTest, ALinkIsCreatedWithoutUploadAndTheListReloaded) {
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), CannedAnswer(ListAnswer())});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    Text(editor, EditShortDescription).ChangeValue("Le site");
+    static_cast<wxComboBox&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
+    Text(editor, EditLink).ChangeValue("http://zorqa.example/?a=1&b=2");
+    PressSave(editor);
+    PumpEvents();
+
+    const auto served = server->Served(3);
+    ASSERT_EQ(served.size(), 3u);
+    EXPECT_NE(served[1].received.find("&category=C901&"), std::string::npos);
+    EXPECT_NE(served[1].received.find("&zqpostlink=http://zorqa.example/?a%3D1%26b%3D2 HTTP/1.0"), std::string::npos)
+        << served[1].received;
+    EXPECT_NE(served[2].received.find("zqcxmllist.php"), std::string::npos);
+    EXPECT_TRUE(fakeUi->messages.empty());
+    EXPECT_EQ(window->editor(), nullptr);
+    EXPECT_FALSE(session.state.busy);
+}
+
+TEST_F(SaveTest, AnEditKeepsTheIdentityOfTheContributionItWasOpenedFor) {
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), CannedAnswer(ListAnswer())});
+    ClickRow(1);  // alice's c.txt, stamp 1
+    ASSERT_TRUE(Enabled(ButtonEdit));
+    EditorWindow& editor = OpenEditor(ButtonEdit);
+    ClickRow(0);  // another row meanwhile
+    Text(editor, EditShortDescription).ChangeValue("Changed");
+    PressSave(editor);
+    PumpEvents();
+
+    const auto served = server->Served(3);
+    ASSERT_EQ(served.size(), 3u);
+    const std::string& update = served[1].received;
+    for (const char* pair : {"&xmlfile=C1300000001.000.xml&", "&hostfile=C1300000001.000.bin&", "&date=1300000001&",
+                             "&file=c.txt&", "&sdescription=Changed&", "&download=0&"}) {
+        EXPECT_NE(update.find(pair), std::string::npos) << pair << " in " << update;
+    }
+    EXPECT_EQ(window->editor(), nullptr);
+}
+
+TEST_F(SaveTest, RefusalsAreToldAndARefusedCreateUploadsNothing) {
+    struct Case {
+        const char* name;
+        std::string create;
+        std::string upload;  // empty: no upload expected
+        std::string message;
+    };
+    const Case cases[] = {
+        {"create forbidden", Status(403), "", "The server refused To save the contribution (status 403)"},
+        {"create fails", Status(500), "", "The server refused To save the contribution (status 500)"},
+        {"upload too large", Accepted, Status(413), "The server refused the file of the contribution (status 413)"},
+        {"upload fails", Accepted, Status(500), "The server refused the file of the contribution (status 500)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionScript upload;
+        upload.read = ConnectionScript::Read::HeaderAndBody;
+        upload.answer = {{c.upload.empty() ? ListAnswer() : c.upload, std::chrono::milliseconds(0)}};
+        OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(c.create), upload, CannedAnswer(ListAnswer())});
+        fakeUi->messages.clear();
+        EditorWindow& editor = OpenEditor(ButtonNew);
+        FillNew(editor);
+        PressSave(editor);
+        WaitForIdle();
+
+        const auto served = server->Served(c.upload.empty() ? 3 : 4);
+        if (c.upload.empty()) {
+            ASSERT_EQ(served.size(), 3u);
+            EXPECT_NE(served[2].received.find("zqcxmllist.php"), std::string::npos) << "no upload after a refusal";
+        } else {
+            ASSERT_EQ(served.size(), 4u);
+            EXPECT_NE(served[2].received.find("zqcupload.php"), std::string::npos);
+        }
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].title, "Error");
+        EXPECT_EQ(fakeUi->messages[0].text, c.message);
+        EXPECT_EQ(window->editor(), nullptr);
+        EXPECT_TRUE(NoCopyLeft());
+        window->Destroy();
+        window = nullptr;
+        PumpEvents();
+    }
+}
+
+TEST_F(SaveTest, ChecksBeforeSendingKeepTheEditorOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(SaveTest&, EditorWindow&)> fill;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no description",
+         [](SaveTest& t, EditorWindow& e) {
+             t.FillNew(e);
+             Text(e, EditShortDescription).ChangeValue("   ");
+         },
+         "Description or file missing"},
+        {"link missing",
+         [](SaveTest&, EditorWindow& e) {
+             Text(e, EditShortDescription).ChangeValue("Le site");
+             static_cast<wxComboBox&>(e.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
+             Text(e, EditLink).ChangeValue("  ");
+         },
+         "Link missing"},
+        {"file too large",
+         [](SaveTest& t, EditorWindow& e) {
+             t.FillNew(e);
+             std::ofstream(t.source, std::ios::binary) << std::string(MaxUploadBytes + 1, 'x');
+         },
+         "The file is larger than the limit of 1Mo"},
+        {"file gone",
+         [](SaveTest& t, EditorWindow& e) {
+             t.FillNew(e);
+             fs::remove(t.source);
+         },
+         "Unable To read the chosen file"},
+    };
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(source, std::ios::binary) << "Debug";
+        fakeUi->messages.clear();
+        EditorWindow& editor = OpenEditor(ButtonNew);
+        c.fill(*this, editor);
+        PressSave(editor);
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].text, c.message);
+        EXPECT_EQ(window->editor(), &editor);
+        EXPECT_TRUE(session.state.busy);
+        editor.Discard();
+        window->SetBusy(false);
+        PumpEvents();
+    }
+    EXPECT_EQ(server->Served(1).size(), 1u) << "nothing is sent";
+}
+
+TEST_F(SaveTest, WithoutConnectionTheFormStaysAsTyped) {
+    OpenOn({CannedAnswer(ListAnswer())});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    session.server.port = UnusedLoopbackPort();
+    PressSave(editor);
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "Unable To connect To the server");
+    ASSERT_EQ(window->editor(), &editor);
+    EXPECT_EQ(FromWx(Text(editor, EditShortDescription).GetValue()), "Horloge <?analogique?>");
+    EXPECT_TRUE(session.state.busy);
+}
+
+TEST_F(SaveTest, ClosingTheMainWindowAsksForATouchedEditor) {
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), CannedAnswer(ListAnswer())});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    ASSERT_TRUE(editor.Dirty());
+    FillNew(editor);
+    Text(editor, EditShortDescription).ChangeValue("");
+
+    // Cancel: nothing closes.
+    fakeUi->answers = {MessageAnswer::Cancel};
+    window->Close();
+    PumpEvents();
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(fakeUi->messages[0].text,
+              "This contribution have not been saved yet. Do you want to save it now ?");
+    ASSERT_EQ(window->editor(), &editor);
+    EXPECT_FALSE(window->IsBeingDeleted());
+
+    // Yes with a form that the check refuses: still nothing closes.
+    fakeUi->answers = {MessageAnswer::Yes};
+    window->Close();
+    PumpEvents();
+    ASSERT_EQ(fakeUi->messages.size(), 3u);
+    EXPECT_EQ(fakeUi->messages[2].text, "Description or file missing");
+    EXPECT_FALSE(window->IsBeingDeleted());
+
+    // No: the program closes without sending anything.
+    fakeUi->answers = {MessageAnswer::No};
+    CloseWindow();
+    EXPECT_EQ(server->Served(1).size(), 1u);
+    EXPECT_TRUE(fs::exists(session.preferences.FilePath));
+}
+
+TEST_F(SaveTest, AgainstTheRealServerANewContributionIsListedAndSomeoneElsesEditRefused) {
+    ServerProcess real(ServerStart().Seeded());
+    session.server.port = real.Port();
+    session.preferences.User = "demo";
+    session.preferences.Password = "demo";
+    Open(LanguageEnglish);
+    window->FillCategoryList();
+    window->LoadContributionList();
+    window->FillContributorCombo();
+    PumpEvents();
+    const int before = session.library.ContributionCount();
+
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    PressSave(editor);
+    WaitForIdle();
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "Thank you For this contribution") << real.Log();
+    EXPECT_EQ(session.library.ContributionCount(), before + 1);
+    const std::string hostfile = session.selected.hostfile;
+    std::ifstream stored(real.FileDirectory() + "/" + hostfile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "Debug \"\xE9t\xE9\"\r\n");
+    EXPECT_TRUE(NoCopyLeft());
+
+    // A contribution of someone else's, edited with a forged ownership: the server says no.
+    window->SelectTopContribution();
+    PumpEvents();
+    SelectedContribution other;
+    for (const Contribution& record : session.library.Contributions) {
+        if (record.contributor != "demo") {
+            CopyToSelected(record, other);
+            break;
+        }
+    }
+    ASSERT_NE(other.xmlfile, " ");
+    fakeUi->messages.clear();
+    session.selected = other;
+    window->SetBusy(true);
+    EditorHooks hooks;
+    auto* forged = new EditorWindow(window, EditorMode::Edit, "demo", other, hooks);
+    PumpEvents();
+    Text(*forged, EditShortDescription).ChangeValue("Taken over");
+    window->SaveContribution(*forged);
+    PumpEvents();
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "The server refused To save the contribution (status 403)");
+    EXPECT_EQ(session.library.ContributionCount(), before + 1);
+}
+
+}  // namespace
+}  // namespace zqc::test
