@@ -5,7 +5,11 @@
 #include "tests/support/gui/gui_test.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
+#include "tests/support/loopback_server.h"
+#include "ui/editor/window/editor_window.h"
 #include "ui/main/window/tests/main_window_fixture.h"
+#include "ui/preferences/window/preferences_window.h"
+#include "ui/viewer/window/viewer_window.h"
 
 namespace zqc::test {
 namespace {
@@ -193,8 +197,18 @@ TEST_F(SelectionTest, ToolbarActionsRunBusyAndEndIt) {
     std::vector<std::pair<MainWindowId, bool>> started;
     window->SetActionObserver([&](MainWindowId button) { started.emplace_back(button, session.state.busy); });
     Record(9).file = "a.zq";
+    // Nothing listens there: a fetch ends at once with its error.
+    session.server.port = UnusedLoopbackPort();
     ClickRow(0);
-    for (MainWindowId button : ActionButtons) Click(button);
+    for (MainWindowId button : ActionButtons) {
+        Click(button);
+        // The windows that an action opens keep the busy state until they close.
+        if (window->editor() != nullptr) window->editor()->CloseEditorWindow();
+        if (window->viewer() != nullptr) window->viewer()->CloseViewerWindow();
+        if (window->preferencesWindow() != nullptr) window->preferencesWindow()->ClosePreferencesWindow();
+        EXPECT_TRUE(WaitUntil([this] { return !session.state.busy; })) << button - ButtonNew;
+        PumpEvents();
+    }
     ASSERT_EQ(started.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(started[i].first, ActionButtons[i]);

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "core/language.h"
 #include "tests/support/gui/gui_test.h"
@@ -173,9 +172,9 @@ TEST_F(ViewerTest, ClosingRemembersTheGeometryUntilTheMainWindowWritesIt) {
     CloseWindow();
     std::ifstream in(session.preferences.FilePath, std::ios::binary);
     const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const char* line : {"PreferenceViewCodeX\\s*=\\s*120", "PreferenceViewCodeY\\s*=\\s*90",
-                             "PreferenceViewCodeWidth\\s*=\\s*640", "PreferenceViewCodeHeight\\s*=\\s*480"}) {
-        EXPECT_TRUE(std::regex_search(file, std::regex(line))) << line << "\n" << file;
+    for (const char* line : {"PreferenceViewCodeX = 120\r\n", "PreferenceViewCodeY = 90\r\n",
+                             "PreferenceViewCodeWidth = 640\r\n", "PreferenceViewCodeHeight = 480\r\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
     }
 }
 
