@@ -6,9 +6,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "protocol/contribution.h"
 #include "protocol/save.h"
+#include "ui/editor/window/editor_layout.h"
+
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxPanel;
+class wxTextCtrl;
 
 namespace zqc {
 
@@ -50,11 +58,51 @@ public:
     /// Puts the keyboard focus into EditShortDescription.
     void FocusShortDescription();
 
+    /// The Link rule for the category selected now: Link disables the file
+    /// fields, the tags and the unchecked boxes; another category enables them
+    /// again in New mode (with CheckTagMac checked) and changes nothing in Edit mode.
+    void ApplyLinkRule();
+    /// ButtonChooseFile: asks for the file to attach; a chosen one goes into
+    /// EditFileInfo (full path) and EditFile (name part); a cancel changes nothing.
+    void ChooseUploadFile();
+
+    // For tests.
+    /// The panel as large as the inner area that holds every gadget.
+    wxPanel& content() const { return *content_; }
+    /// The gadget of the table with that id.
+    wxWindow& Gadget(EditorWindowId id) const;
+
 private:
+    void BuildGadgets(const std::string& user);
+    void FillFromSelected(const SelectedContribution& selected);
+    void BindEvents();
+    void BindTouches(wxWindow& gadget, std::function<void()> after = {});
+    void Touch() { dirty_ = true; }
+    /// False once the window is on its way out: its last events do nothing.
+    bool Handling() const { return !closing_ && !IsBeingDeleted(); }
+    /// Destroys the window, then runs closedWithoutSaving.
+    void CloseWithoutSaving();
+
     EditorMode mode_;
     SelectedContribution opened_;
     EditorHooks hooks_;
     bool dirty_ = false;
+    bool closing_ = false;
+    wxPanel* content_ = nullptr;
+    std::vector<wxWindow*> gadgets_;  // by EditorWindowId - LabelUser
+    wxTextCtrl* user_ = nullptr;
+    wxComboBox* version_ = nullptr;
+    wxComboBox* category_ = nullptr;
+    wxTextCtrl* shortDescription_ = nullptr;
+    wxTextCtrl* longDescription_ = nullptr;
+    wxTextCtrl* link_ = nullptr;
+    wxTextCtrl* file_ = nullptr;
+    wxButton* chooseFile_ = nullptr;
+    wxTextCtrl* fileInfo_ = nullptr;
+    wxTextCtrl* tags_ = nullptr;
+    wxCheckBox* tagWindows_ = nullptr;
+    wxCheckBox* tagLinux_ = nullptr;
+    wxCheckBox* tagMac_ = nullptr;
 };
 
 }  // namespace zqc

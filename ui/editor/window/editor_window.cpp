@@ -1,0 +1,336 @@
+#include "ui/editor/window/editor_window.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "core/common_texts.h"
+#include "core/text.h"
+#include "ui/common/look.h"
+#include "ui/common/ui_services.h"
+#include "ui/common/wx_text.h"
+#include "ui/editor/editor_texts.h"
+
+namespace zqc {
+
+namespace {
+
+// The border around the descriptions and the link: drawn only, never a stop
+// of Tab, which would otherwise fall into the empty panel.
+class FlatFrame final : public wxPanel {
+public:
+    FlatFrame(wxWindow* parent, int id, wxPoint place, wxSize size)
+        : wxPanel(parent, id, place, size, wxBORDER_SIMPLE) {
+        // The toolkit asked the panel before this class took over.
+        SetCanFocus(false);
+    }
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+wxTextCtrl* NewText(wxWindow* parent, const EditorGadgetPlace& row, long style) {
+    return new wxTextCtrl(parent, row.id, wxString(), wxPoint(row.x, row.y), wxSize(row.width, row.height), style);
+}
+
+wxWindow* NewGadget(wxWindow* parent, const EditorGadgetPlace& row) {
+    const wxPoint place(row.x, row.y);
+    const wxSize size(row.width, row.height);
+    const wxString text = row.text ? ToWx((*row.text)()) : wxString();
+    switch (row.kind) {
+        case EditorGadgetKind::Label: {
+            auto* label = new wxStaticText(parent, row.id, text, place, size, wxALIGN_LEFT | wxST_NO_AUTORESIZE);
+            label->SetBackgroundColour(ToColour(WindowRgb));
+            return label;
+        }
+        case EditorGadgetKind::String: return NewText(parent, row, 0);
+        case EditorGadgetKind::ReadOnlyString: {
+            wxTextCtrl* field = NewText(parent, row, wxTE_READONLY);
+            field->SetBackgroundColour(ToColour(WindowRgb));
+            return field;
+        }
+        // Not a wxComboBox: under GTK its focus goes to an inner button and the
+        // focus events that count as touches never arrive.
+        case EditorGadgetKind::Combo:
+            return new wxComboBox(parent, row.id, wxString(), place, size, 0, nullptr, wxCB_READONLY);
+        case EditorGadgetKind::RichText: return NewText(parent, row, wxTE_MULTILINE | wxTE_RICH2 | wxHSCROLL);
+        case EditorGadgetKind::FlatFrame: {
+            auto* frame = new FlatFrame(parent, row.id, place, size);
+            frame->SetBackgroundColour(ToColour(WindowRgb));
+            return frame;
+        }
+        case EditorGadgetKind::GroupBox: return new wxStaticBox(parent, row.id, wxString(), place, size);
+        case EditorGadgetKind::CheckBox: return new wxCheckBox(parent, row.id, wxString(), place, size);
+        case EditorGadgetKind::Button: return new wxButton(parent, row.id, text, place, size);
+    }
+    return nullptr;
+}
+
+// The name part of a path: what follows the last backslash or slash.
+std::string FileNamePart(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The item whose text equals text ignoring letter case; none for an empty
+// text; the first item when nothing matches.
+int ItemMatching(const wxComboBox& combo, const std::string& text) {
+    if (text.empty()) return wxNOT_FOUND;
+    for (unsigned int item = 0; item < combo.GetCount(); ++item) {
+        if (EqualsIgnoreAsciiCase(FromWx(combo.GetString(item)), text)) return static_cast<int>(item);
+    }
+    return 0;
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(wxWindow* owner, EditorMode mode, const std::string& user,
+                           const SelectedContribution& selected, EditorHooks hooks)
+    : wxFrame(owner, wxID_ANY, ToWx(EditorTexts::WindowTitle()),
+              owner->GetPosition() + wxPoint(EditorOffsetX, EditorOffsetY), wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
+      mode_(mode),
+      opened_(selected),
+      hooks_(std::move(hooks)) {
+    const wxSize inner(EditorInnerWidth, EditorInnerHeight);
+    SetClientSize(inner);
+    SetBackgroundColour(ToColour(WindowRgb));
+    if (FontNormal().IsOk()) SetFont(FontNormal());
+
+    // One panel as large as the inner area gives the gadgets the toolkit's
+    // Tab and Shift+Tab in the order of creation.
+    content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
+    content_->SetBackgroundColour(ToColour(WindowRgb));
+    BuildGadgets(user);
+    if (mode_ == EditorMode::Edit) FillFromSelected(selected);
+
+    // The program's own filling is done: from here on, events are the user's.
+    BindEvents();
+    Show();
+    FocusShortDescription();
+    // The initial focus in EditShortDescription is a touch. The toolkit reports
+    // it late, or not at all when the window manager does not activate the new
+    // window, so it is counted once the window is up whatever arrives.
+    CallAfter([this] {
+        if (Handling()) Touch();
+    });
+}
+
+EditorWindow::~EditorWindow() {
+    // The gadgets go while this is still an EditorWindow: their last focus
+    // events must find the flag, not a half-destroyed window.
+    closing_ = true;
+    DestroyChildren();
+}
+
+void EditorWindow::BuildGadgets(const std::string& user) {
+    gadgets_.reserve(EditorGadgetTable.size());
+    for (const EditorGadgetPlace& row : EditorGadgetTable) gadgets_.push_back(NewGadget(content_, row));
+
+    user_ = static_cast<wxTextCtrl*>(&Gadget(EditUser));
+    version_ = static_cast<wxComboBox*>(&Gadget(ComboVersion));
+    category_ = static_cast<wxComboBox*>(&Gadget(ComboCategory));
+    shortDescription_ = static_cast<wxTextCtrl*>(&Gadget(EditShortDescription));
+    longDescription_ = static_cast<wxTextCtrl*>(&Gadget(EditLongDescription));
+    link_ = static_cast<wxTextCtrl*>(&Gadget(EditLink));
+    file_ = static_cast<wxTextCtrl*>(&Gadget(EditFile));
+    chooseFile_ = static_cast<wxButton*>(&Gadget(ButtonChooseFile));
+    fileInfo_ = static_cast<wxTextCtrl*>(&Gadget(EditFileInfo));
+    tags_ = static_cast<wxTextCtrl*>(&Gadget(EditTags));
+    tagWindows_ = static_cast<wxCheckBox*>(&Gadget(CheckTagWindows));
+    tagLinux_ = static_cast<wxCheckBox*>(&Gadget(CheckTagLinux));
+    tagMac_ = static_cast<wxCheckBox*>(&Gadget(CheckTagMac));
+
+    // Filled without events: ChangeValue and the plain setters raise none.
+    user_->ChangeValue(ToWx(user));
+    for (const char* version : ZorqaVersions) version_->Append(ToWx(version));
+    for (const CategoryTableRow& row : CategoryTable) category_->Append(ToWx(row.name));
+    version_->SetSelection(0);
+    category_->SetSelection(0);
+    link_->ChangeValue(wxT("http://"));
+    tagWindows_->SetValue(true);
+
+    if (CategoryRow() >= 0 && CategoryTable[static_cast<std::size_t>(CategoryRow())].code == LinkCategoryCode) {
+        // Only the check marks are kept: the rule's unchecking is for the user's choice.
+        for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_, tagWindows_,
+                                                                 tagLinux_, tagMac_}) {
+            gadget->Disable();
+        }
+    }
+}
+
+void EditorWindow::FillFromSelected(const SelectedContribution& selected) {
+    user_->ChangeValue(ToWx(selected.contributor));
+    version_->SetSelection(ItemMatching(*version_, selected.zqversion));
+    // After a selection, category holds the category's name.
+    category_->SetSelection(ItemMatching(*category_, selected.category));
+    shortDescription_->ChangeValue(ToWx(selected.sdescription));
+    longDescription_->ChangeValue(ToWx(selected.ldescription));
+    link_->ChangeValue(ToWx(selected.zqpostlink));
+    // The attached file of an existing contribution cannot be changed.
+    file_->ChangeValue(ToWx(selected.file));
+    file_->Disable();
+    fileInfo_->Hide();
+    chooseFile_->Hide();
+    tags_->ChangeValue(ToWx(selected.tags));
+    tagWindows_->SetValue(ParseLeadingInt32(selected.tagwindow) != 0);
+    tagLinux_->SetValue(ParseLeadingInt32(selected.taglinux) != 0);
+    tagMac_->SetValue(ParseLeadingInt32(selected.tagmac) != 0);
+}
+
+void EditorWindow::BindTouches(wxWindow& gadget, std::function<void()> after) {
+    // Every event the gadget reports, its focus coming and going included.
+    const auto touch = [this, after](wxEvent& event) {
+        event.Skip();
+        if (!Handling()) return;
+        Touch();
+        if (after) after();
+    };
+    for (const auto& type : {wxEVT_TEXT, wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
+                             wxEVT_CHECKBOX}) {
+        gadget.Bind(type, touch);
+    }
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) gadget.Bind(type, touch);
+}
+
+void EditorWindow::BindEvents() {
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (!Handling()) return;
+        if (!event.CanVeto()) {
+            CloseWithoutSaving();
+            return;
+        }
+        CloseEditorWindow();
+        if (Handling()) event.Veto();
+    });
+
+    // EditUser cannot be edited: whatever reaches it sends the focus on,
+    // after the toolkit has finished giving it the focus.
+    const auto passOn = [this](wxEvent& event) {
+        event.Skip();
+        if (Handling()) CallAfter([this] {
+                if (Handling()) FocusShortDescription();
+            });
+    };
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) user_->Bind(type, passOn);
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK}) user_->Bind(type, passOn);
+    user_->Bind(wxEVT_TEXT, passOn);
+
+    for (wxWindow* gadget : std::initializer_list<wxWindow*>{version_, shortDescription_, longDescription_, link_,
+                                                             tags_, tagWindows_, tagLinux_, tagMac_}) {
+        BindTouches(*gadget);
+    }
+    BindTouches(*category_, [this] { ApplyLinkRule(); });
+
+    chooseFile_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (!Handling()) return;
+        Touch();
+        ChooseUploadFile();
+    });
+    Gadget(ButtonSave).Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Handling() && hooks_.save) hooks_.save(*this);
+    });
+    Gadget(ButtonCancel).Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Handling()) CloseEditorWindow();
+    });
+}
+
+wxWindow& EditorWindow::Gadget(EditorWindowId id) const {
+    return *gadgets_[static_cast<std::size_t>(id - LabelUser)];
+}
+
+EditorValues EditorWindow::Values() const {
+    EditorValues values;
+    values.user = FromWx(user_->GetValue());
+    const int version = version_->GetSelection();
+    if (version != wxNOT_FOUND) values.zqversion = FromWx(version_->GetString(static_cast<unsigned int>(version)));
+    values.sdescription = FromWx(shortDescription_->GetValue());
+    values.ldescription = FromWx(longDescription_->GetValue());
+    values.link = FromWx(link_->GetValue());
+    values.file = FromWx(file_->GetValue());
+    values.filePath = FromWx(fileInfo_->GetValue());
+    values.tags = FromWx(tags_->GetValue());
+    values.tagWindows = tagWindows_->GetValue();
+    values.tagLinux = tagLinux_->GetValue();
+    values.tagMac = tagMac_->GetValue();
+    return values;
+}
+
+int EditorWindow::CategoryRow() const {
+    const int row = category_->GetSelection();
+    return row >= 0 && row < static_cast<int>(CategoryTable.size()) ? row : -1;
+}
+
+void EditorWindow::ApplyLinkRule() {
+    const int row = CategoryRow();
+    if (row >= 0 && CategoryTable[static_cast<std::size_t>(row)].code == LinkCategoryCode) {
+        for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_}) {
+            gadget->Disable();
+        }
+        for (wxCheckBox* box : {tagWindows_, tagLinux_, tagMac_}) {
+            box->Disable();
+            box->SetValue(false);
+        }
+        return;
+    }
+    // In Edit mode what a former Link choice disabled stays so.
+    if (mode_ != EditorMode::New) return;
+    for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_, tagWindows_}) {
+        gadget->Enable();
+    }
+    tagMac_->SetValue(true);
+    tagLinux_->Enable();
+    tagMac_->Enable();
+}
+
+void EditorWindow::ChooseUploadFile() {
+    const std::optional<std::string> path = Ui().ChooseFile(this, std::string(), std::string(),
+                                                            EditorTexts::ChooseFileFilter(),
+                                                            EditorTexts::ChooseFileInitialName());
+    if (!path || !Handling()) return;
+    fileInfo_->ChangeValue(ToWx(*path));
+    file_->ChangeValue(ToWx(FileNamePart(*path)));
+}
+
+void EditorWindow::CloseEditorWindow() {
+    if (!Handling()) return;
+    if (!dirty_) {
+        CloseWithoutSaving();
+        return;
+    }
+    switch (Ui().ShowMessage(this, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
+                             MessageButtons::YesNoCancel)) {
+        case MessageAnswer::Yes:
+            // The owner checks the form; when a check fails the window stays.
+            if (hooks_.save) hooks_.save(*this);
+            break;
+        case MessageAnswer::No: CloseWithoutSaving(); break;
+        case MessageAnswer::Cancel:
+        case MessageAnswer::Ok: FocusShortDescription(); break;
+    }
+}
+
+void EditorWindow::CloseWithoutSaving() {
+    closing_ = true;
+    // The hook may open a new editor; it must find this one gone.
+    std::function<void()> closed = std::move(hooks_.closedWithoutSaving);
+    Destroy();
+    if (closed) closed();
+}
+
+void EditorWindow::Discard() {
+    if (closing_) return;
+    closing_ = true;
+    Destroy();
+}
+
+void EditorWindow::FocusShortDescription() { shortDescription_->SetFocus(); }
+
+}  // namespace zqc
