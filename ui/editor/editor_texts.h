@@ -26,6 +26,13 @@ struct EditorTexts {
     static constexpr TextPair ButtonSave{"Sauvegarder", "Save"};
     static constexpr TextPair ButtonCancel{"Abandonner", "Cancel"};
 
+    // What the fields of a new form hold, the same in both languages.
+    /// The items of ComboVersion, the first selected.
+    static constexpr TextPair Version451{"4.51", "4.51"};
+    static constexpr TextPair Version460{"4.60", "4.60"};
+    /// EditLink of a new form.
+    static constexpr TextPair LinkPrefix{"http://", "http://"};
+
     // The open-file requester of ButtonChooseFile.
     static constexpr TextPair ChooseFileInitialName{"*.zq", "*.zq"};
     /// Pairs of a label and its patterns, separated by "|".

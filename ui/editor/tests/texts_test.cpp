@@ -20,6 +20,9 @@ TEST(EditorTexts, KeepCapitalsAndSpellingAsGiven) {
          "You must enter a valid name And user password"},
         {"LabelTagMac", EditorTexts::LabelTagMac, "Mac OS", "Mac OS"},
         {"LabelCategory", EditorTexts::LabelCategory, "Cat\xE9gorie", "Category"},
+        {"Version451", EditorTexts::Version451, "4.51", "4.51"},
+        {"Version460", EditorTexts::Version460, "4.60", "4.60"},
+        {"LinkPrefix", EditorTexts::LinkPrefix, "http://", "http://"},
     });
 }
 

@@ -113,7 +113,7 @@ inline constexpr int EditorInnerHeight = 520;
 inline constexpr int EditorOffsetX = 180;
 inline constexpr int EditorOffsetY = 80;
 
-/// The items of ComboVersion.
-inline constexpr std::array<const char*, 2> ZorqaVersions{"4.51", "4.60"};
+/// The items of ComboVersion, in their order.
+inline constexpr std::array<TextPair, 2> VersionItems{EditorTexts::Version451, EditorTexts::Version460};
 
 }  // namespace zqc

@@ -150,15 +150,15 @@ void EditorWindow::BuildGadgets(const std::string& user) {
 
     // Filled without events: ChangeValue and the plain setters raise none.
     user_->ChangeValue(ToWx(user));
-    for (const char* version : ZorqaVersions) version_->Append(ToWx(version));
+    for (const TextPair& version : VersionItems) version_->Append(ToWx(version()));
     for (const CategoryTableRow& row : CategoryTable) category_->Append(ToWx(row.name));
     version_->SetSelection(0);
     category_->SetSelection(0);
-    link_->ChangeValue(wxT("http://"));
+    link_->ChangeValue(ToWx(EditorTexts::LinkPrefix()));
     tagWindows_->SetValue(true);
 
-    if (CategoryRow() >= 0 && CategoryTable[static_cast<std::size_t>(CategoryRow())].code == LinkCategoryCode) {
-        // Only the check marks are kept: the rule's unchecking is for the user's choice.
+    if (LinkSelected()) {
+        // Unlike the rule after the user's choice, this keeps the check marks.
         for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_, tagWindows_,
                                                                  tagLinux_, tagMac_}) {
             gadget->Disable();
@@ -268,9 +268,13 @@ int EditorWindow::CategoryRow() const {
     return row >= 0 && row < static_cast<int>(CategoryTable.size()) ? row : -1;
 }
 
-void EditorWindow::ApplyLinkRule() {
+bool EditorWindow::LinkSelected() const {
     const int row = CategoryRow();
-    if (row >= 0 && CategoryTable[static_cast<std::size_t>(row)].code == LinkCategoryCode) {
+    return row >= 0 && CategoryTable[static_cast<std::size_t>(row)].code == LinkCategoryCode;
+}
+
+void EditorWindow::ApplyLinkRule() {
+    if (LinkSelected()) {
         for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_}) {
             gadget->Disable();
         }

@@ -78,6 +78,8 @@ private:
     void BindEvents();
     void BindTouches(wxWindow& gadget, std::function<void()> after = {});
     void Touch() { dirty_ = true; }
+    /// The category selected in ComboCategory is the Link category.
+    bool LinkSelected() const;
     /// False once the window is on its way out: its last events do nothing.
     bool Handling() const { return !closing_ && !IsBeingDeleted(); }
     /// Destroys the window, then runs closedWithoutSaving.

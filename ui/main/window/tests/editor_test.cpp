@@ -720,7 +720,7 @@ TEST_F(EditorTest, EditFillingOfVersionCategoryAndMarks) {
         EXPECT_EQ(TextOf(editor, EditUser), "bob");
         EXPECT_EQ(Combo(editor, ComboVersion).GetSelection(), c.versionItem);
         EXPECT_EQ(editor.Values().zqversion,
-                  c.versionItem < 0 ? "" : ZorqaVersions[static_cast<std::size_t>(c.versionItem)]);
+                  c.versionItem < 0 ? "" : c.versionItem == 0 ? "4.51" : "4.60");
         EXPECT_EQ(editor.CategoryRow(), c.categoryRow);
         EXPECT_EQ(Checked3(editor), c.checked);
         EXPECT_FALSE(editor.Dirty());
