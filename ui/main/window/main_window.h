@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -215,9 +216,10 @@ private:
     std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
                                                         // nothing  // what DetailsLink shows and opens
     BusyWindow* busyWindow_ = nullptr;
-    ViewerWindow* viewer_ = nullptr;
-    EditorWindow* editor_ = nullptr;
-    PreferencesWindow* preferencesWindow_ = nullptr;
+    // Null again once the window is gone, whoever destroyed it.
+    wxWeakRef<ViewerWindow> viewer_;
+    wxWeakRef<EditorWindow> editor_;
+    wxWeakRef<PreferencesWindow> preferencesWindow_;
     // Points at this window until it goes; workers hold copies and look at it
     // on the GUI thread only, so that a step arriving late finds no window.
     std::shared_ptr<MainWindow*> self_;
