@@ -26,7 +26,7 @@ void MainWindow::OpenEditorWindow(EditorMode mode) {
         OpenPreferencesWindow();
         return;
     }
-    // Another Part may have released the busy state while an editor is open:
+    // A reload may have released the busy state while an editor is open:
     // the new form replaces it.
     if (editor_ != nullptr) std::exchange(editor_, nullptr)->Discard();
 
