@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/common_texts.h"
 #include "core/text_pair.h"
 
 namespace zqc::cli {
 
 struct CliTexts {
     /// No user name or no password from any source; the editor's refusal.
-    static constexpr TextPair MissingCredentials{
-        "Vous devez renseigner un nom et un mot de passe utilisateur valides",
-        "You must enter a valid name And user password"};
+    static constexpr TextPair MissingCredentials = CommonTexts::MissingUser;
 
     /// The private directory for the upload's copy cannot be had; nothing was sent.
     static constexpr TextPair NoPrivateDirectory{

@@ -11,6 +11,9 @@ struct CommonTexts {
     /// An action that needs a selected row of the contribution list found none.
     static constexpr TextPair SelectAContribution{"Selectionner une contribution !",
                                                   "Select a contribution !"};
+    /// Contributing needs a user name and a password (the editor and zqc-cli).
+    static constexpr TextPair MissingUser{"Vous devez renseigner un nom et un mot de passe utilisateur valides",
+                                          "You must enter a valid name And user password"};
 };
 
 }  // namespace zqc

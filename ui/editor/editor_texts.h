@@ -1,6 +1,7 @@
 #pragma once
 // Every text of the contribution editor window and of its messages.
 
+#include "core/common_texts.h"
 #include "core/text_pair.h"
 
 namespace zqc {
@@ -46,9 +47,7 @@ struct EditorTexts {
         "This contribution have not been saved yet. Do you want to save it now ?"};
     /// The refusal to open without a user name and password; its title is lower case.
     static constexpr TextPair MissingUserTitle{"information", "information"};
-    static constexpr TextPair MissingUser{
-        "Vous devez renseigner un nom et un mot de passe utilisateur valides",
-        "You must enter a valid name And user password"};
+    static constexpr TextPair MissingUser = CommonTexts::MissingUser;
 };
 
 }  // namespace zqc
