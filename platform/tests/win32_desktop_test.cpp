@@ -18,15 +18,5 @@ TEST(Win32Desktop, ShowsWindowContentsWhileDraggingFromThenOn) {
     EXPECT_TRUE(on);
 }
 
-TEST(Win32Desktop, TheEraseHookTakesAnyWindowOrNone) {
-    InstallSmartErase(nullptr, 0xFFFFFF, 10);
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                    ::GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    InstallSmartErase(window, 0xFFFFFF, 10);
-    EXPECT_TRUE(::IsWindow(window));
-    ::DestroyWindow(window);
-}
-
 }  // namespace
 }  // namespace zqc::platform

@@ -12,11 +12,4 @@ void ShowWindowContentsWhileDragging() {
     SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_SENDCHANGE);
 }
 
-void InstallSmartErase(void* nativeWindow, std::uint32_t /*colour*/, int /*level*/) {
-    if (nativeWindow == nullptr) return;
-    // Does nothing yet: the erase hook (sub-classing the window procedure and
-    // painting the background around the child windows) comes with the
-    // flicker-free painting work.
-}
-
 }  // namespace zqc::platform

@@ -17,12 +17,12 @@
 #include "core/common_texts.h"
 #include "core/language.h"
 #include "core/preferences.h"
-#include "platform/desktop.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/window/editor_window.h"
+#include "ui/erase/smart_erase.h"
 #include "ui/editor/editor_texts.h"
 #include "ui/main/contribution_filter.h"
 #include "ui/main/main_texts.h"
@@ -57,7 +57,7 @@ MainWindow::MainWindow(Session& session)
     const wxSize inner(std::max(session.preferences.MainWidth, 1), std::max(session.preferences.MainHeight, 1));
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
-    platform::InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
+    InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
     if (FontNormal().IsOk()) SetFont(FontNormal());
 
     // The gadgets sit on one panel as large as the inner area, which gives

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "platform/desktop.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
+#include "ui/erase/smart_erase.h"
 #include "ui/viewer/viewer_layout.h"
 #include "ui/viewer/viewer_texts.h"
 
@@ -34,7 +34,7 @@ ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void
     const wxSize inner(std::max(session.preferences.ViewCodeWidth, 1), std::max(session.preferences.ViewCodeHeight, 1));
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
-    platform::InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
+    InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
     if (FontNormal().IsOk()) SetFont(FontNormal());
 
     content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
