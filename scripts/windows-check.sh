@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libraries without windows (platform, core, protocol, fetch) and their
-# unit tests for 32-bit Windows with MinGW-w64, and runs every test executable
-# under Wine. For developers, not CI: the first run installs about 600 MB of
-# Debian packages (MinGW-w64, Wine with its 32-bit part, GoogleTest sources).
+# Builds the libraries without wxWidgets (platform, core, protocol, fetch, the
+# background-erase hook of ui/erase) and their unit tests for 32-bit Windows
+# with MinGW-w64, and runs every test executable under Wine. For developers,
+# not CI: the first run installs about 600 MB of Debian packages (MinGW-w64,
+# Wine with its 32-bit part, GoogleTest sources).
 #
 #   scripts/windows-check.sh            # install what is missing, build, run
 #   ZQC_NO_INSTALL=1 scripts/windows-check.sh   # never call apt-get
