@@ -12,12 +12,21 @@ set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+# A wxMSW install (scripts/build-wxmsw.sh). FindwxWidgets looks each library
+# of its wx-config up with find_library, which the ONLY mode below confines to
+# the find roots: without the prefix among them wxWidgets is "not found".
+set(ZQC_WXMSW_PREFIX "" CACHE PATH "wxWidgets for MSW, installed for this toolchain")
+if(ZQC_WXMSW_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ZQC_WXMSW_PREFIX})
+  # The host's wx-config (GTK) would answer otherwise.
+  set(wxWidgets_CONFIG_EXECUTABLE ${ZQC_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(ZQC_WINE wine)
 if(ZQC_WINE)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/app/command_line.h"
+#include "ui/app/parent_console.h"
 #include "ui/app/start_up.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
@@ -46,6 +47,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zqc::AttachParentConsole();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const zqc::CommandLine commandLine = zqc::ParseCommandLine(args);
     if (const auto status = zqc::RunWithoutWindows(commandLine, std::cout, std::cerr)) {

@@ -1,0 +1,7 @@
+#include "ui/app/parent_console.h"
+
+namespace zqc {
+
+void AttachParentConsole() {}
+
+}  // namespace zqc
