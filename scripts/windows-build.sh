@@ -58,11 +58,12 @@ log "wxMSW $wx_prefix ($(seconds_since "$started") s)"
 # The tests stay out: several need Linux (scripts/windows-check.sh runs the
 # windowless ones under Wine).
 started=$(date +%s)
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DZQC_WXMSW_PREFIX="$wx_prefix" -DCMAKE_BUILD_TYPE=Release \
-  -DZQC_TESTS=OFF -DZQC_BENCH=OFF -DZQC_WERROR=ON >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; exit 1; }
+  -DZQC_TESTS=OFF -DZQC_BENCH=OFF -DZQC_WERROR=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
 ninja -C "$build" -j"$jobs" zqc zqc-cli
 log "zqc.exe, zqc-cli.exe ($(seconds_since "$started") s)"
 
