@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test of zqc: the unit and loopback tests in a
 # normal build and again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzzer for a bounded time. Exits non-zero on the first failure.
+# then each fuzzer for a bounded time, then the Windows programs and their
+# tests under Wine (scripts/windows-stage.sh). Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,3 +52,9 @@ scripts/with-keyring.sh ctest --test-dir build-asan -j "$jobs" --output-on-failu
 
 echo "== tests"
 scripts/with-keyring.sh ctest --test-dir build -j "$jobs" --output-on-failure
+
+# The 32-bit Windows programs, their installer and the tests that run under
+# Wine; ZQC_SKIP_WINDOWS=1 leaves them out of a quick local run.
+if [ "${ZQC_SKIP_WINDOWS:-}" != "1" ]; then
+  bash scripts/windows-stage.sh
+fi
