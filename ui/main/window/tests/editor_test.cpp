@@ -280,9 +280,7 @@ TEST_F(EditorTest, LabelsAndCaptionsInTheLanguageInForce) {
         for (const EditorWindowId label : {LabelUser, LabelCategory, LabelCompatibility, LabelTagMac}) {
             EXPECT_EQ(editor.Gadget(label).GetBackgroundColour(), *wxWHITE);
         }
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
+        DestroyWindow();
     }
 }
 
@@ -886,9 +884,7 @@ TEST_F(EditorTest, WithoutUserOrPasswordThePreferencesOpenInstead) {
         EXPECT_NE(window->preferencesWindow(), nullptr);
         // The preferences window ends the busy state when it closes.
         EXPECT_TRUE(session.state.busy);
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
+        DestroyWindow();
     }
 }
 

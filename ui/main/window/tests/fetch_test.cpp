@@ -72,13 +72,6 @@ protected:
         PumpEvents();
     }
 
-    // Ends one case of a table; the next opens a window of its own.
-    void DestroyWindow() {
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
-    }
-
     std::string LocalPath(const std::string& name) const { return session.preferences.TempDir + name; }
 
     fs::path downloads;

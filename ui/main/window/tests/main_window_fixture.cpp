@@ -67,11 +67,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-    if (window != nullptr) {
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
-    }
+    if (window != nullptr) DestroyWindow();
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
 }
@@ -120,6 +116,19 @@ void MainWindowTest::CloseWindow() {
     wxWindow* closing = window;
     window = nullptr;
     closing->Close();
+    PumpEvents();
+}
+
+void MainWindowTest::DestroyWindow() {
+    window->Destroy();
+    window = nullptr;
+    PumpEvents();
+}
+
+void MainWindowTest::LoadFromServer() {
+    window->FillCategoryList();
+    window->LoadContributionList();
+    window->FillContributorCombo();
     PumpEvents();
 }
 

@@ -45,6 +45,12 @@ protected:
     void WaitUntilPlaced(wxWindow& topLevel, wxPoint place);
     /// Closes the window as the title bar's close button would.
     void CloseWindow();
+    /// Destroys the window without its close handling (between the cases of a
+    /// table; the next case opens a window of its own).
+    void DestroyWindow();
+    /// Loads the list as start-up does: the category list, the list from
+    /// session.server, the contributor combo.
+    void LoadFromServer();
 
     /// Fills the category list, the combo and the contribution list from the
     /// library as a list load does.

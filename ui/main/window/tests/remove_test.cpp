@@ -26,10 +26,7 @@ protected:
         session.preferences.User = "alice";
         session.preferences.Password = "pw";
         Open(LanguageEnglish);
-        window->FillCategoryList();
-        window->LoadContributionList();
-        window->FillContributorCombo();
-        PumpEvents();
+        LoadFromServer();
         // Rows are newest first: bob's a.zq, alice's c.txt, alice's b.zip.
         ClickRow(1);
         ASSERT_EQ(session.selected.file, "c.txt");
@@ -90,9 +87,7 @@ TEST_F(RemoveTest, RefusalsAreToldAfterTheReload) {
         EXPECT_EQ(fakeUi->messages[1].text, c.message);
         EXPECT_EQ(window->contributionList().RowCount(), 3);
         EXPECT_FALSE(session.state.busy);
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
+        DestroyWindow();
     }
 }
 

@@ -52,10 +52,7 @@ public:
         server = std::make_unique<LoopbackServer>(std::move(scripts));
         session.server.port = server->Port();
         Open(LanguageEnglish);
-        window->FillCategoryList();
-        window->LoadContributionList();
-        window->FillContributorCombo();
-        PumpEvents();
+        LoadFromServer();
     }
 
     EditorWindow& OpenEditor(MainWindowId button) {
@@ -223,9 +220,7 @@ TEST_F(SaveTest, RefusalsAreToldAndARefusedCreateUploadsNothing) {
         EXPECT_EQ(fakeUi->messages[0].text, c.message);
         EXPECT_EQ(window->editor(), nullptr);
         EXPECT_TRUE(NoCopyLeft());
-        window->Destroy();
-        window = nullptr;
-        PumpEvents();
+        DestroyWindow();
     }
 }
 
@@ -333,10 +328,7 @@ TEST_F(SaveTest, AgainstTheRealServerANewContributionIsListedAndSomeoneElsesEdit
     session.preferences.User = "demo";
     session.preferences.Password = "demo";
     Open(LanguageEnglish);
-    window->FillCategoryList();
-    window->LoadContributionList();
-    window->FillContributorCombo();
-    PumpEvents();
+    LoadFromServer();
     const int before = session.library.ContributionCount();
 
     EditorWindow& editor = OpenEditor(ButtonNew);
