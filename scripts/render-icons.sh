@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Renders the program's pictures, ui/icons/svg/<name>.svg, to
 # ui/icons/png/<name>.png (8-bit RGBA at the picture's own size) and checks
-# each result. The PNG files are committed, so the build needs no renderer:
-# run this after changing a picture, then rebuild.
+# each result; and the application icon, ui/app/icons/zqc.svg, to
+# ui/app/icons/zqc-<N>.png at each size of app_sizes (the windows' icon
+# bundle and the hicolor theme's PNG sizes). The PNG files are committed, so
+# the build needs no renderer: run this after changing a picture, then rebuild.
 #
 #   scripts/render-icons.sh            render and check every picture
 #   scripts/render-icons.sh --sheet [file]
@@ -15,6 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 svg_dir="$root/ui/icons/svg"
 png_dir="$root/ui/icons/png"
+app_dir="$root/ui/app/icons"
+app_sizes=(16 24 32 48 64 128 256)
 convert=/usr/bin/convert
 identify=/usr/bin/identify
 montage=/usr/bin/montage
@@ -43,22 +47,21 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zqc-icons.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$png_dir"
+# render NAME SVG PNG SIZE: one picture at SIZE x SIZE, checked.
 failed=0
-for entry in "${icons[@]}"; do
-  read -r name size <<<"$entry"
-  svg="$svg_dir/$name.svg"
-  png="$png_dir/$name.png"
+render() {
+  local name=$1 svg=$2 png=$3 size=$4
   if [ ! -f "$svg" ]; then
     echo "$name: $svg is missing" >&2
     failed=1
-    continue
+    return
   fi
-  tmp="$work/$name-rendered.png"
+  local tmp="$work/$name-$size-rendered.png"
   rsvg-convert --format=png --width="$size" --height="$size" "$svg" --output="$tmp"
   # PNG32: always 8-bit RGBA with no ancillary chunks, whatever the renderer
   # chose, so the program's decoder sees one kind of file.
   "$convert" "$tmp" -strip -define png:exclude-chunks=date,time PNG32:"$png"
+  local got
   got=$("$identify" -format '%w %h %[channels] %z' "$png")
   if [ "$got" != "$size $size srgba 8" ]; then
     echo "$name: got '$got', expected '$size $size srgba 8'" >&2
@@ -66,6 +69,15 @@ for entry in "${icons[@]}"; do
   else
     echo "$name: ${size}x${size} RGBA"
   fi
+}
+
+mkdir -p "$png_dir"
+for entry in "${icons[@]}"; do
+  read -r name size <<<"$entry"
+  render "$name" "$svg_dir/$name.svg" "$png_dir/$name.png" "$size"
+done
+for size in "${app_sizes[@]}"; do
+  render zqc "$app_dir/zqc.svg" "$app_dir/zqc-$size.png" "$size"
 done
 if [ "$failed" -ne 0 ]; then
   exit 1
