@@ -125,6 +125,7 @@ private:
         plain.target = target_;
         plain.contentType = ToString(request[http::field::content_type]);
         plain.body = std::move(request.body());
+        plain.remoteAddress = remote_;
         // HTTP/1.0 answers always close: the client reads until the server closes.
         const bool keepAlive = request.version() >= 11 && request.keep_alive();
         HttpResponse answer;

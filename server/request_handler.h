@@ -2,6 +2,7 @@
 // The server's endpoints over plain request and answer values, with no
 // network: what each path does with the values a request carries.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,6 +29,18 @@ struct HttpRequest {
     std::string target;
     std::string contentType;
     std::string body;
+    /// The client's IP address as text, without the port.
+    std::string remoteAddress;
+};
+
+/// The bounds the endpoints keep against a client that floods them.
+struct HandlerLimits {
+    /// How long after its create a contribution takes an upload, from its creator only.
+    std::chrono::minutes uploadWindow{10};
+    /// The most creates one client address may make in a minute.
+    unsigned createRate = 60;
+    /// The most contributions the library may hold; further creates are refused.
+    std::size_t maxContributions = 100000;
 };
 
 /// What to answer.

@@ -23,6 +23,9 @@ std::string UsageText() {
            "  --seed               load the sample library once into the data directory\n"
            "  --seed-dir DIR       where the sample library is (default: the one of the source tree)\n"
            "  --max-upload BYTES   largest file an upload may carry (default 1048576)\n"
+           "  --upload-window MINUTES  how long after its create a contribution takes its file (default 10)\n"
+           "  --create-rate N      creates one client address may make per minute (default 60)\n"
+           "  --max-contributions N  most contributions the library may hold (default 100000)\n"
            "  --threads N          size of the thread pool (default 8)\n"
            "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n";
 }
@@ -69,6 +72,23 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         } else if (name == "--max-upload") {
             if (!ParseNumber(value, options.maxUpload) || options.maxUpload > (std::size_t{1} << 30)) {
                 error = "--max-upload wants a number of bytes up to 1 GiB, got " + value;
+                return std::nullopt;
+            }
+        } else if (name == "--upload-window") {
+            unsigned minutes = 0;
+            if (!ParseNumber(value, minutes) || minutes > 7 * 24 * 60) {
+                error = "--upload-window wants minutes from 0 to 10080, got " + value;
+                return std::nullopt;
+            }
+            options.handler.uploadWindow = std::chrono::minutes(minutes);
+        } else if (name == "--create-rate") {
+            if (!ParseNumber(value, options.handler.createRate) || options.handler.createRate < 1) {
+                error = "--create-rate wants a number of creates per minute above 0, got " + value;
+                return std::nullopt;
+            }
+        } else if (name == "--max-contributions") {
+            if (!ParseNumber(value, options.handler.maxContributions)) {
+                error = "--max-contributions wants a number, got " + value;
                 return std::nullopt;
             }
         } else if (name == "--threads") {

@@ -15,6 +15,7 @@ struct ServerOptions {
     bool seed = false;
     std::string seedDirectory;  ///< empty: the sample library of the source tree
     std::size_t maxUpload = DefaultMaxUpload;
+    HandlerLimits handler;
     bool help = false;
 };
 

@@ -14,7 +14,8 @@ namespace {
 TEST(ParseServerOptions, ReadsEveryOption) {
     std::string error;
     const auto options = ParseServerOptions({"--listen", "0.0.0.0:0", "--data", "/d", "--seed", "--max-upload",
-                                             "2048", "--threads", "3", "--timeout", "0.25"},
+                                             "2048", "--threads", "3", "--timeout", "0.25", "--upload-window", "3",
+                                             "--create-rate", "7", "--max-contributions", "12"},
                                             error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->http.host, "0.0.0.0");
@@ -24,6 +25,9 @@ TEST(ParseServerOptions, ReadsEveryOption) {
     EXPECT_EQ(options->maxUpload, 2048u);
     EXPECT_EQ(options->http.threads, 3u);
     EXPECT_EQ(options->http.readTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(options->handler.uploadWindow, std::chrono::minutes(3));
+    EXPECT_EQ(options->handler.createRate, 7u);
+    EXPECT_EQ(options->handler.maxContributions, 12u);
 }
 
 TEST(ParseServerOptions, DefaultsToLoopback) {
@@ -33,12 +37,16 @@ TEST(ParseServerOptions, DefaultsToLoopback) {
     EXPECT_EQ(options->http.host, "127.0.0.1");
     EXPECT_EQ(options->http.port, 8080);
     EXPECT_EQ(options->maxUpload, std::size_t{1} << 20);
+    EXPECT_EQ(options->handler.uploadWindow, std::chrono::minutes(10));
+    EXPECT_EQ(options->handler.createRate, 60u);
+    EXPECT_EQ(options->handler.maxContributions, 100000u);
 }
 
 TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:70000"}, {"--listen", ":80"}, {"--threads", "0"},
         {"--timeout", "-1"},       {"--max-upload", "many"},        {"--data"},          {"--bogus", "1"},
+        {"--create-rate", "0"},    {"--upload-window", "-3"},       {"--max-contributions", "x"},
     };
     for (const auto& arguments : cases) {
         std::string error;
