@@ -15,6 +15,9 @@ namespace zqc::platform {
 struct TcpTimeouts {
     std::chrono::milliseconds connect{10'000};
     std::chrono::milliseconds receive{30'000};
+    /// How long a whole answer may take from the moment the request is sent,
+    /// so that a server that trickles its bytes cannot hold the caller either.
+    std::chrono::milliseconds answer{60'000};
 };
 
 /// Starts the network layer where the system needs it (Winsock); a no-op on POSIX.
@@ -24,9 +27,11 @@ void StartNetwork();
 /// One open connection; closed when destroyed. Not shared between threads.
 class TcpConnection {
 public:
-    /// Connects to host (a dotted IPv4 address, or a name resolved to its first
-    /// IPv4 address) on port. Returns null when the name cannot be resolved or
-    /// the connection cannot be made within timeouts.connect.
+    /// Connects to host (an IPv4 or IPv6 address without brackets, or a name)
+    /// on port, trying the name's addresses, IPv6 and IPv4, in the resolver's
+    /// order until one answers. Returns null when the name cannot be resolved or
+    /// no connection can be made within timeouts.connect, for all the addresses
+    /// together.
     static std::unique_ptr<TcpConnection> Open(const std::string& host, std::uint16_t port,
                                                const TcpTimeouts& timeouts = {});
 
@@ -42,6 +47,17 @@ public:
     /// 0 when the peer has closed the connection, or -1 on failure or when no
     /// byte came within timeouts.receive.
     std::ptrdiff_t Receive(char* buffer, std::size_t capacity);
+
+    /// How a bounded receive ended.
+    enum class ReceiveEnd { Bytes, Closed, Failed, TimedOut };
+    struct Received {
+        ReceiveEnd end = ReceiveEnd::Failed;
+        std::size_t count = 0;  ///< bytes placed in the buffer (Bytes only)
+    };
+
+    /// Receive, waiting no later than notAfter nor longer than timeouts.receive;
+    /// TimedOut when no byte came by then.
+    Received ReceiveBefore(char* buffer, std::size_t capacity, std::chrono::steady_clock::time_point notAfter);
 
 private:
     TcpConnection(std::intptr_t socket, const TcpTimeouts& timeouts);

@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace zqc::platform {
 
@@ -50,29 +52,26 @@ bool WaitUntilReady(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-bool ResolveIPv4(const std::string& host, in_addr& address) {
+/// Every address of host for a stream connection to port, IPv6 and IPv4, in
+/// the order the resolver gives (which follows the system's preference). Null
+/// when the name cannot be resolved.
+std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> Resolve(const std::string& host, std::uint16_t port) {
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> none(nullptr, &::freeaddrinfo);
     if (host.empty() || host.find('\0') != std::string::npos) {
-        return false;
-    }
-    if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
-        return true;
+        return none;
     }
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    // No AI_ADDRCONFIG: it hides ::1 and 127.0.0.1 on a machine whose only
+    // addresses are the loopback ones; an unusable family fails its connect at once.
+    hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        return false;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        return none;
     }
-    bool resolved = false;
-    if (found->ai_family == AF_INET && found->ai_addr != nullptr) {
-        sockaddr_in first{};
-        std::memcpy(&first, found->ai_addr, sizeof first);
-        address = first.sin_addr;
-        resolved = true;
-    }
-    ::freeaddrinfo(found);
-    return resolved;
+    return {found, &::freeaddrinfo};
 }
 
 bool SetBlocking(int fd, bool blocking) {
@@ -84,10 +83,9 @@ bool SetBlocking(int fd, bool blocking) {
     return ::fcntl(fd, F_SETFL, wanted) == 0;
 }
 
-/// Connects the non-blocking fd, waiting no longer than limit.
-bool ConnectWithin(int fd, const sockaddr_in& target, std::chrono::milliseconds limit) {
-    const auto deadline = DeadlineAfter(limit);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+/// Connects the non-blocking fd to target, waiting no later than deadline.
+bool ConnectBefore(int fd, const addrinfo& target, Clock::time_point deadline) {
+    if (::connect(fd, target.ai_addr, target.ai_addrlen) == 0) {
         return true;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -110,21 +108,31 @@ void StartNetwork() {}
 
 std::unique_ptr<TcpConnection> TcpConnection::Open(const std::string& host, std::uint16_t port,
                                                    const TcpTimeouts& timeouts) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    if (!ResolveIPv4(host, target.sin_addr)) {
+    const auto addresses = Resolve(host, port);
+    if (!addresses) {
         return nullptr;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        return nullptr;
-    }
-    if (!ConnectWithin(fd, target, timeouts.connect) || !SetBlocking(fd, true)) {
+    // One limit for all the addresses: a name with an address that is not
+    // served (localhost as ::1 and 127.0.0.1) goes on to the next at once when
+    // refused, and the caller never waits longer than it asked.
+    const auto deadline = DeadlineAfter(timeouts.connect);
+    for (const addrinfo* target = addresses.get(); target != nullptr; target = target->ai_next) {
+        if (target->ai_family != AF_INET && target->ai_family != AF_INET6) {
+            continue;
+        }
+        const int fd = ::socket(target->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            continue;
+        }
+        if (ConnectBefore(fd, *target, deadline) && SetBlocking(fd, true)) {
+            return std::unique_ptr<TcpConnection>(new TcpConnection(fd, timeouts));
+        }
         ::close(fd);
-        return nullptr;
+        if (Clock::now() >= deadline) {
+            break;
+        }
     }
-    return std::unique_ptr<TcpConnection>(new TcpConnection(fd, timeouts));
+    return nullptr;
 }
 
 TcpConnection::TcpConnection(std::intptr_t socket, const TcpTimeouts& timeouts)
@@ -153,18 +161,24 @@ bool TcpConnection::SendAll(std::string_view data) {
 }
 
 std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t capacity) {
+    const Received received = ReceiveBefore(buffer, capacity, Clock::time_point::max());
+    if (received.end == ReceiveEnd::Bytes) return static_cast<std::ptrdiff_t>(received.count);
+    return received.end == ReceiveEnd::Closed ? 0 : -1;
+}
+
+TcpConnection::Received TcpConnection::ReceiveBefore(char* buffer, std::size_t capacity,
+                                                     Clock::time_point notAfter) {
     const int fd = Descriptor(socket_);
-    const auto deadline = DeadlineAfter(timeouts_.receive);
+    const auto deadline = std::min(DeadlineAfter(timeouts_.receive), notAfter);
     for (;;) {
         if (!WaitUntilReady(fd, POLLIN, deadline)) {
-            return -1;
+            return {Clock::now() >= deadline ? ReceiveEnd::TimedOut : ReceiveEnd::Failed, 0};
         }
         const ssize_t received = ::recv(fd, buffer, capacity, MSG_DONTWAIT);
-        if (received >= 0) {
-            return received;
-        }
+        if (received > 0) return {ReceiveEnd::Bytes, static_cast<std::size_t>(received)};
+        if (received == 0) return {ReceiveEnd::Closed, 0};
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return -1;
+            return {ReceiveEnd::Failed, 0};
         }
     }
 }

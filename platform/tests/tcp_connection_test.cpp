@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/ipv6_loopback_listener.h"
 #include "tests/support/loopback_server.h"
 
 namespace zqc::platform {
@@ -45,6 +46,17 @@ TEST(TcpConnection, ExchangesBytesWithAddressOrName) {
     }
 }
 
+TEST(TcpConnection, ExchangesBytesOverIPv6) {
+    test::Ipv6LoopbackListener server("pong");
+    if (!server.Available()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto connection = TcpConnection::Open("::1", server.Port(), Quick);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->SendAll("ping\r\n\r\n"));
+    std::ptrdiff_t last = 0;
+    EXPECT_EQ(ReceiveUntilClosed(*connection, last), "pong");
+    EXPECT_EQ(server.Request(), "ping\r\n\r\n");
+}
+
 TEST(TcpConnection, OpenFailsWithoutReachableServer) {
     LoopbackServer listening(test::CannedAnswer(""));
     struct Case {
@@ -54,6 +66,8 @@ TEST(TcpConnection, OpenFailsWithoutReachableServer) {
     };
     const Case cases[] = {
         {"refused", "127.0.0.1", test::UnusedLoopbackPort()},
+        {"IPv4 server asked on IPv6", "::1", listening.Port()},
+        {"address in brackets", "[127.0.0.1]", listening.Port()},
         {"unresolvable name", "no-such-host.invalid", listening.Port()},
         {"empty host", "", listening.Port()},
         // Cut at the zero byte, the name would reach the listening server.

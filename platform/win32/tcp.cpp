@@ -7,8 +7,11 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace zqc::platform {
 
@@ -48,35 +51,30 @@ bool WaitUntilReady(SOCKET socket, Direction direction, Clock::time_point deadli
     return count > 0;
 }
 
-bool ResolveIPv4(const std::string& host, in_addr& address) {
+/// Every address of host for a stream connection to port, IPv6 and IPv4, in
+/// the order the resolver gives. Null when the name cannot be resolved.
+std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> Resolve(const std::string& host, std::uint16_t port) {
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> none(nullptr, &::freeaddrinfo);
     if (host.empty() || host.find('\0') != std::string::npos) {
-        return false;
-    }
-    if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
-        return true;
+        return none;
     }
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    // No AI_NUMERICSERV: older systems refuse flags they do not know, and the
+    // service is digits anyway.
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        return false;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        return none;
     }
-    bool resolved = false;
-    if (found->ai_family == AF_INET && found->ai_addr != nullptr) {
-        sockaddr_in first{};
-        std::memcpy(&first, found->ai_addr, sizeof first);
-        address = first.sin_addr;
-        resolved = true;
-    }
-    ::freeaddrinfo(found);
-    return resolved;
+    return {found, &::freeaddrinfo};
 }
 
-/// Connects the non-blocking socket, waiting no longer than limit.
-bool ConnectWithin(SOCKET socket, const sockaddr_in& target, std::chrono::milliseconds limit) {
-    const auto deadline = DeadlineAfter(limit);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+/// Connects the non-blocking socket to target, waiting no later than deadline.
+bool ConnectBefore(SOCKET socket, const addrinfo& target, Clock::time_point deadline) {
+    if (::connect(socket, target.ai_addr, static_cast<int>(target.ai_addrlen)) == 0) {
         return true;
     }
     if (::WSAGetLastError() != WSAEWOULDBLOCK) {
@@ -113,25 +111,34 @@ std::unique_ptr<TcpConnection> TcpConnection::Open(const std::string& host, std:
                                                    const TcpTimeouts& timeouts) {
     // Nothing below works before WSAStartup, and a caller may not know that.
     StartNetwork();
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    if (!ResolveIPv4(host, target.sin_addr)) {
+    const auto addresses = Resolve(host, port);
+    if (!addresses) {
         return nullptr;
     }
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket == INVALID_SOCKET) {
-        return nullptr;
-    }
-    // A program started meanwhile must not hold the connection open; where
-    // the system refuses, the connection still works.
-    ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
-    u_long nonBlocking = 1;
-    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0 || !ConnectWithin(socket, target, timeouts.connect)) {
+    // One limit for all the addresses, as on POSIX: a refused one gives way
+    // to the next at once.
+    const auto deadline = DeadlineAfter(timeouts.connect);
+    for (const addrinfo* target = addresses.get(); target != nullptr; target = target->ai_next) {
+        if (target->ai_family != AF_INET && target->ai_family != AF_INET6) {
+            continue;
+        }
+        const SOCKET socket = ::socket(target->ai_family, SOCK_STREAM, IPPROTO_TCP);
+        if (socket == INVALID_SOCKET) {
+            continue;
+        }
+        // A program started meanwhile must not hold the connection open; where
+        // the system refuses, the connection still works.
+        ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+        u_long nonBlocking = 1;
+        if (::ioctlsocket(socket, FIONBIO, &nonBlocking) == 0 && ConnectBefore(socket, *target, deadline)) {
+            return std::unique_ptr<TcpConnection>(new TcpConnection(static_cast<std::intptr_t>(socket), timeouts));
+        }
         ::closesocket(socket);
-        return nullptr;
+        if (Clock::now() >= deadline) {
+            break;
+        }
     }
-    return std::unique_ptr<TcpConnection>(new TcpConnection(static_cast<std::intptr_t>(socket), timeouts));
+    return nullptr;
 }
 
 TcpConnection::TcpConnection(std::intptr_t socket, const TcpTimeouts& timeouts)
@@ -160,19 +167,23 @@ bool TcpConnection::SendAll(std::string_view data) {
 }
 
 std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t capacity) {
+    const Received received = ReceiveBefore(buffer, capacity, Clock::time_point::max());
+    if (received.end == ReceiveEnd::Bytes) return static_cast<std::ptrdiff_t>(received.count);
+    return received.end == ReceiveEnd::Closed ? 0 : -1;
+}
+
+TcpConnection::Received TcpConnection::ReceiveBefore(char* buffer, std::size_t capacity,
+                                                     Clock::time_point notAfter) {
     const SOCKET socket = AsSocket(socket_);
-    const auto deadline = DeadlineAfter(timeouts_.receive);
+    const auto deadline = (std::min)(DeadlineAfter(timeouts_.receive), notAfter);
     for (;;) {
         if (!WaitUntilReady(socket, Direction::Read, deadline)) {
-            return -1;
+            return {Clock::now() >= deadline ? ReceiveEnd::TimedOut : ReceiveEnd::Failed, 0};
         }
         const int received = ::recv(socket, buffer, ChunkSize(capacity), 0);
-        if (received != SOCKET_ERROR) {
-            return received;
-        }
-        if (!WouldBlock()) {
-            return -1;
-        }
+        if (received > 0) return {ReceiveEnd::Bytes, static_cast<std::size_t>(received)};
+        if (received == 0) return {ReceiveEnd::Closed, 0};
+        if (!WouldBlock()) return {ReceiveEnd::Failed, 0};
     }
 }
 
