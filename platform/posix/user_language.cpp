@@ -17,14 +17,14 @@ std::string_view Variable(const char* name) {
 }  // namespace
 
 bool UserLanguageIsFrench() {
-    // LC_ALL overrides LC_MESSAGES, which overrides LANG, as for setlocale().
+    // The messages' locale: LC_ALL overrides LC_MESSAGES, which overrides LANG,
+    // as for setlocale().
+    std::string_view locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const std::string_view locale = Variable(name);
-        if (!locale.empty()) return LocaleNameIsFrench(locale);
+        locale = Variable(name);
+        if (!locale.empty()) break;
     }
-    // LANGUAGE is a colon-separated list of preferences; the first one rules.
-    const std::string_view languages = Variable("LANGUAGE");
-    return LocaleNameIsFrench(languages.substr(0, languages.find(':')));
+    return LanguageIsFrench(locale, Variable("LANGUAGE"));
 }
 
 }  // namespace zqc::platform

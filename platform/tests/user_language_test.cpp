@@ -92,20 +92,47 @@ TEST_F(LocaleEnvironment, AnEmptyVariableCountsAsUnset) {
     EXPECT_TRUE(UserLanguageIsFrench());
 }
 
-TEST_F(LocaleEnvironment, LanguageListIsUsedOnlyWhenTheOthersAreUnset) {
+TEST(LanguageIsFrench, LanguageListComesFirstUnlessTheLocaleIsPlain) {
+    struct Case {
+        const char* locale;
+        const char* languages;
+        bool french;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "fr_FR:en_US", true},
+        {"fr_FR.UTF-8", "en_US:fr_FR", false},
+        {"fr_FR.UTF-8", "en", false},
+        {"en_US.UTF-8", "fr", true},
+        {"en_US.UTF-8", "de:fr:en", true},  // no German texts: the next entry
+        {"fr_FR.UTF-8", "de:it", true},     // none of ours: the locale
+        {"de_DE.UTF-8", "", false},
+        {"fr_CA", "", true},
+        {"en_GB", "::fr_CH", true},
+        // The C locale keeps the list out, as gettext does.
+        {"C", "fr", false},
+        {"C.UTF-8", "fr", false},
+        {"POSIX", "fr", false},
+        {"", "fr", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LanguageIsFrench(c.locale, c.languages), c.french)
+            << "locale \"" << c.locale << "\" LANGUAGE \"" << c.languages << '"';
+    }
+}
+
+TEST_F(LocaleEnvironment, LanguageListIsReadFirst) {
     Set("LANGUAGE", "fr_FR:en_US");
-    EXPECT_TRUE(UserLanguageIsFrench());
-
-    Set("LANGUAGE", "en_US:fr_FR");
-    EXPECT_FALSE(UserLanguageIsFrench()) << "only the first entry counts";
-
-    Set("LANGUAGE", "fr");
     Set("LANG", "de_DE.UTF-8");
-    EXPECT_FALSE(UserLanguageIsFrench()) << "LANG over LANGUAGE";
+    EXPECT_TRUE(UserLanguageIsFrench()) << "LANGUAGE over LANG";
 
-    Set("LANGUAGE", "de_DE:fr");
+    Set("LC_ALL", "C");
+    EXPECT_FALSE(UserLanguageIsFrench()) << "LC_ALL=C switches the list off";
+
+    unsetenv("LC_ALL");
+    Set("LC_MESSAGES", "en_US.UTF-8");
+    Set("LANGUAGE", "en:fr");
     Set("LANG", "fr_FR.UTF-8");
-    EXPECT_TRUE(UserLanguageIsFrench()) << "LANG over LANGUAGE";
+    EXPECT_FALSE(UserLanguageIsFrench()) << "LANGUAGE over LC_MESSAGES and LANG";
 }
 
 }  // namespace
