@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/contribution_store.h"
+#include "server/request_body.h"
 
 namespace zqc::server {
 
@@ -28,9 +29,9 @@ struct HttpRequest {
     std::string method;
     std::string target;
     std::string contentType;
-    std::string body;
+    RequestBody body;
     /// The client's IP address as text, without the port.
-    std::string remoteAddress;
+    std::string remoteAddress = {};
 };
 
 /// The bounds the endpoints keep against a client that floods them.
