@@ -172,7 +172,9 @@ TcpConnection::Received TcpConnection::ReceiveBefore(char* buffer, std::size_t c
     const auto deadline = std::min(DeadlineAfter(timeouts_.receive), notAfter);
     for (;;) {
         if (!WaitUntilReady(fd, POLLIN, deadline)) {
-            return {Clock::now() >= deadline ? ReceiveEnd::TimedOut : ReceiveEnd::Failed, 0};
+            // The wait fails only when its time is up (a failed poll or select
+            // does not happen with a valid socket).
+            return {ReceiveEnd::TimedOut, 0};
         }
         const ssize_t received = ::recv(fd, buffer, capacity, MSG_DONTWAIT);
         if (received > 0) return {ReceiveEnd::Bytes, static_cast<std::size_t>(received)};

@@ -178,7 +178,9 @@ TcpConnection::Received TcpConnection::ReceiveBefore(char* buffer, std::size_t c
     const auto deadline = (std::min)(DeadlineAfter(timeouts_.receive), notAfter);
     for (;;) {
         if (!WaitUntilReady(socket, Direction::Read, deadline)) {
-            return {Clock::now() >= deadline ? ReceiveEnd::TimedOut : ReceiveEnd::Failed, 0};
+            // The wait fails only when its time is up (a failed poll or select
+            // does not happen with a valid socket).
+            return {ReceiveEnd::TimedOut, 0};
         }
         const int received = ::recv(socket, buffer, ChunkSize(capacity), 0);
         if (received > 0) return {ReceiveEnd::Bytes, static_cast<std::size_t>(received)};
