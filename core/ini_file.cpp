@@ -178,7 +178,9 @@ std::string IniFile::Serialize() const {
 
 bool IniFile::Close() {
     bool ok = true;
-    if (changed_) ok = bound_ && platform::ReplaceFileContent(path_, Serialize());
+    // A preferences file may sit in a directory its user may not write in (a
+    // shared program folder): rewritten in place there, rather than lost.
+    if (changed_) ok = bound_ && platform::ReplaceOrRewriteFileContent(path_, Serialize());
     Clear();
     return ok;
 }

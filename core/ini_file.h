@@ -58,8 +58,10 @@ public:
     std::string Serialize() const;
 
     /// Rewrites the bound file when something was written, replacing it whole
-    /// so that a failure leaves the old file as it was; then forgets
-    /// everything. True when nothing had to be written or the rewrite succeeded.
+    /// so that a failure leaves the old file as it was (in place instead when
+    /// only the file, not its directory, may be written:
+    /// ReplaceOrRewriteFileContent); then forgets everything. True when nothing
+    /// had to be written or the rewrite succeeded.
     bool Close();
 
 private:

@@ -16,6 +16,12 @@ namespace zqc::platform {
 /// when a step fails.
 bool ReplaceFileContent(const std::string& path, std::string_view content);
 
+/// ReplaceFileContent, except where the file exists and may be written but no
+/// temporary file may be made beside it (a directory the user may not write
+/// in): then the file is rewritten in place (cut, written, flushed), which a
+/// crash or a full disk midway can leave short. False when neither could be done.
+bool ReplaceOrRewriteFileContent(const std::string& path, std::string_view content);
+
 /// Reads the whole file at path into content; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 

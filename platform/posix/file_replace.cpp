@@ -119,9 +119,17 @@ std::string WithSeparator(std::string directory) {
     return directory;
 }
 
-}  // namespace
+// Rewrites the existing file target in place: cut to nothing, written, flushed.
+bool RewriteInPlace(const std::string& target, std::string_view content) {
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.Valid()) return false;
+    const bool ok = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
+    return file.Close() && ok;
+}
 
-bool ReplaceFileContent(const std::string& path, std::string_view content) {
+// ReplaceFileContent; with rewriteWhenNoTemporary, a file that can be written
+// in a directory that may not be is rewritten in place instead.
+bool Replace(const std::string& path, std::string_view content, bool rewriteWhenNoTemporary) {
     if (path.empty()) return false;
     std::string target;
     if (!ResolveTarget(path, target)) return false;
@@ -144,7 +152,12 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
 
     std::string temporary;
     FileDescriptor file = CreateTemporaryBeside(directory, name, temporary);
-    if (!file.Valid()) return false;
+    if (!file.Valid()) {
+        // Only a refusal of the directory: a full disk or a missing directory
+        // must not cost the old content.
+        const bool refused = errno == EACCES || errno == EPERM;
+        return rewriteWhenNoTemporary && exists && refused && RewriteInPlace(target, content);
+    }
 
     bool ok = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
     if (ok && exists) {
@@ -163,6 +176,14 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
     }
     SyncDirectory(directory);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, std::string_view content) { return Replace(path, content, false); }
+
+bool ReplaceOrRewriteFileContent(const std::string& path, std::string_view content) {
+    return Replace(path, content, true);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {

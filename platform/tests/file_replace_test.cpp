@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/tests/file_temp_dir.h"
+#include "platform/tests/posix_child_limits.h"
 #include "tests/support/scoped_environment.h"
 
 namespace zqc::platform {
@@ -143,6 +144,41 @@ TEST(ReplaceFileContent, ReadOnlyDirectoryOrFileKeepsOldContent) {
     });
     EXPECT_TRUE(kept) << "a read-only file or directory must fail the write and keep the old content";
     EXPECT_EQ(ReadBytes(path), "old");
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(ReplaceOrRewriteFileContent, RewritesInPlaceOnlyWhereTheDirectoryRefuses) {
+    TemporaryDirectory dir;
+    const std::string path = dir.File("zqc.prefs");
+    WriteBytes(path, "old content, longer than the new");
+
+    // Writable directory: the crash-safe replacement, a new file in its place.
+    const ino_t before = InodeOf(path);
+    ASSERT_TRUE(ReplaceOrRewriteFileContent(path, "replaced"));
+    EXPECT_EQ(ReadBytes(path), "replaced");
+    EXPECT_NE(InodeOf(path), before) << "renamed over, not written in place";
+
+    // Plain checks, not gtest assertions: for root the body runs in a child process.
+    const bool rewritten = test::RunWithoutRootPrivileges(dir.Path(), [&] {
+        bool ok = ::chmod(path.c_str(), 0640) == 0 && ::chmod(dir.Path().c_str(), 0555) == 0;
+        const ino_t same = InodeOf(path);
+        ok = ok && !ReplaceFileContent(path, "new") && ReadBytes(path) == "replaced";
+        ok = ok && ReplaceOrRewriteFileContent(path, "new") && ReadBytes(path) == "new";
+        ok = ok && InodeOf(path) == same && ModeOf(path) == 0640;
+        // A file that may not be written either keeps its content.
+        ok = ok && ::chmod(path.c_str(), 0440) == 0;
+        ok = ok && !ReplaceOrRewriteFileContent(path, "lost") && ReadBytes(path) == "new";
+        // No file to rewrite: nothing is made.
+        ok = ok && !ReplaceOrRewriteFileContent(dir.File("other.prefs"), "x");
+        ok = ::chmod(dir.Path().c_str(), 0755) == 0 && ok;
+        return ok && DirectoryNames(dir.Path()) == std::vector<std::string>{"zqc.prefs"};
+    });
+    EXPECT_TRUE(rewritten) << "a writable file in a read-only directory is rewritten in place, and only it";
+    EXPECT_EQ(ReadBytes(path), "new");
 }
 
 // A process killed while replacing the file, at whatever point, leaves the old

@@ -109,9 +109,18 @@ std::string DirectoryWithSeparator(std::wstring_view wide) {
     return WithSeparator(std::move(narrow));
 }
 
-}  // namespace
+// Rewrites the existing file target in place: cut to nothing, written, flushed.
+bool RewriteInPlace(const std::wstring& target, std::string_view content) {
+    FileHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    const bool ok = WriteAll(file.Get(), content) && ::FlushFileBuffers(file.Get());
+    return file.Close() && ok;
+}
 
-bool ReplaceFileContent(const std::string& path, std::string_view content) {
+// ReplaceFileContent; with rewriteWhenNoTemporary, a file that can be written
+// in a directory that may not be is rewritten in place instead.
+bool Replace(const std::string& path, std::string_view content, bool rewriteWhenNoTemporary) {
     std::wstring target;
     if (!WidenPath(path, target) || IsSeparator(target.back())) return false;
 
@@ -137,7 +146,11 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
 
     std::wstring temporary;
     FileHandle file(CreateTemporaryBeside(target, attributes, temporary));
-    if (!file.Valid()) return false;
+    if (!file.Valid()) {
+        // Only a refusal of the directory: a full disk must not cost the old content.
+        const bool refused = ::GetLastError() == ERROR_ACCESS_DENIED;
+        return rewriteWhenNoTemporary && exists && refused && RewriteInPlace(target, content);
+    }
     bool ok = WriteAll(file.Get(), content) && ::FlushFileBuffers(file.Get());
     ok = file.Close() && ok;
     if (ok) {
@@ -145,6 +158,14 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
     }
     if (!ok) ::DeleteFileW(temporary.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, std::string_view content) { return Replace(path, content, false); }
+
+bool ReplaceOrRewriteFileContent(const std::string& path, std::string_view content) {
+    return Replace(path, content, true);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
