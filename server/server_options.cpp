@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/app_state.h"
+
 namespace zqc::server {
 
 namespace {
@@ -21,91 +23,117 @@ std::string UsageText() {
            "  --listen HOST:PORT   address to listen on (default 127.0.0.1:8080; port 0 picks a free one)\n"
            "  --data DIR           data directory: database and uploaded files (default ./zqc-data)\n"
            "  --seed               load the sample library once into the data directory\n"
-           "  --seed-dir DIR       where the sample library is (default: the one of the source tree)\n"
+           "  --seed-dir DIR       where the sample library is (default: share/zqc-server/seed beside bin/)\n"
            "  --max-upload BYTES   largest file an upload may carry (default 1048576)\n"
            "  --upload-window MINUTES  how long after its create a contribution takes its file (default 10)\n"
            "  --create-rate N      creates one client address may make per minute (default 60)\n"
            "  --max-contributions N  most contributions the library may hold (default 100000)\n"
            "  --threads N          size of the thread pool (default 8)\n"
-           "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n";
+           "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n"
+           "  --request-timeout SECONDS  how long a whole request, header and body, may take to come (default 30)\n"
+           "  --max-connections N  most connections open at once; one more gets 503 (default 256)\n"
+           "  --version            print the version and stop\n"
+           "  --help               print this text and stop\n"
+           "Each option with a value may also be written --option=value.\n";
 }
+
+std::string VersionText() { return "zqc-server " + std::string(ProgramVersion) + "\n"; }
 
 bool ParseListenAddress(const std::string& text, std::string& host, std::uint16_t& port) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
+    if (colon == std::string::npos) return false;
     host = text.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        if (host.find(':') == std::string::npos) return false;
+    } else if (host.find_first_of("[]:") != std::string::npos) {
+        // An IPv6 address goes in brackets, so that its port is not read from it.
+        return false;
+    }
     if (host.empty()) return false;
     return ParseNumber(text.substr(colon + 1), port);
 }
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error) {
     ServerOptions options;
+    const auto refuse = [&error](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    const auto seconds = [](const std::string& value, std::chrono::milliseconds& result) {
+        double number = 0;
+        if (!ParseNumber(value, number) || !(number > 0) || number > 3600) return false;
+        result = std::chrono::milliseconds(static_cast<long long>(std::ceil(number * 1000)));
+        return true;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const bool flag = name == "--help" || name == "-h" || name == "--version" || name == "--seed";
+        if (flag) {
+            if (inlineValue) return refuse(name + " takes no value");
+            if (name == "--seed") {
+                options.seed = true;
+            } else if (name == "--version") {
+                options.version = true;
+            } else {
+                options.help = true;
+            }
             continue;
         }
-        if (name == "--seed") {
-            options.seed = true;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = name.starts_with("--") ? name + " needs a value" : "unknown argument: " + name;
-            return std::nullopt;
-        }
-        const std::string& value = arguments[++i];
+        if (!name.starts_with("--")) return refuse("unknown argument: " + name);
+        if (!inlineValue && i + 1 >= arguments.size()) return refuse(name + " needs a value");
+        const std::string value = inlineValue ? *inlineValue : arguments[++i];
         if (name == "--listen") {
             if (!ParseListenAddress(value, options.http.host, options.http.port)) {
-                error = "--listen wants HOST:PORT, got " + value;
-                return std::nullopt;
+                return refuse("--listen wants HOST:PORT or [IPv6]:PORT, got " + value);
             }
         } else if (name == "--data") {
-            if (value.empty()) {
-                error = "--data wants a directory";
-                return std::nullopt;
-            }
+            if (value.empty()) return refuse("--data wants a directory");
             options.dataDirectory = value;
         } else if (name == "--seed-dir") {
             options.seedDirectory = value;
         } else if (name == "--max-upload") {
             if (!ParseNumber(value, options.maxUpload) || options.maxUpload > (std::size_t{1} << 30)) {
-                error = "--max-upload wants a number of bytes up to 1 GiB, got " + value;
-                return std::nullopt;
+                return refuse("--max-upload wants a number of bytes up to 1 GiB, got " + value);
             }
         } else if (name == "--upload-window") {
             unsigned minutes = 0;
             if (!ParseNumber(value, minutes) || minutes > 7 * 24 * 60) {
-                error = "--upload-window wants minutes from 0 to 10080, got " + value;
-                return std::nullopt;
+                return refuse("--upload-window wants minutes from 0 to 10080, got " + value);
             }
             options.handler.uploadWindow = std::chrono::minutes(minutes);
         } else if (name == "--create-rate") {
             if (!ParseNumber(value, options.handler.createRate) || options.handler.createRate < 1) {
-                error = "--create-rate wants a number of creates per minute above 0, got " + value;
-                return std::nullopt;
+                return refuse("--create-rate wants a number of creates per minute above 0, got " + value);
             }
         } else if (name == "--max-contributions") {
             if (!ParseNumber(value, options.handler.maxContributions)) {
-                error = "--max-contributions wants a number, got " + value;
-                return std::nullopt;
+                return refuse("--max-contributions wants a number, got " + value);
             }
         } else if (name == "--threads") {
             if (!ParseNumber(value, options.http.threads) || options.http.threads < 1 || options.http.threads > 256) {
-                error = "--threads wants 1 to 256, got " + value;
-                return std::nullopt;
+                return refuse("--threads wants 1 to 256, got " + value);
             }
         } else if (name == "--timeout") {
-            double seconds = 0;
-            if (!ParseNumber(value, seconds) || !(seconds > 0) || seconds > 3600) {
-                error = "--timeout wants seconds above 0 and up to 3600, got " + value;
-                return std::nullopt;
+            if (!seconds(value, options.http.readTimeout)) {
+                return refuse("--timeout wants seconds above 0 and up to 3600, got " + value);
             }
-            options.http.readTimeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+        } else if (name == "--request-timeout") {
+            if (!seconds(value, options.http.requestTimeout)) {
+                return refuse("--request-timeout wants seconds above 0 and up to 3600, got " + value);
+            }
+        } else if (name == "--max-connections") {
+            if (!ParseNumber(value, options.http.maxConnections) || options.http.maxConnections < 1 ||
+                options.http.maxConnections > 1'000'000) {
+                return refuse("--max-connections wants 1 to 1000000, got " + value);
+            }
         } else {
-            error = "unknown argument: " + name;
-            return std::nullopt;
+            return refuse("unknown argument: " + name);
         }
     }
     return options;

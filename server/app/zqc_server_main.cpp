@@ -18,9 +18,20 @@ namespace {
 
 using namespace zqc::server;
 
-#ifndef ZQC_SEED_DIRECTORY
-#define ZQC_SEED_DIRECTORY "seed"
+#ifndef ZQC_SEED_RELATIVE_PATH
+#define ZQC_SEED_RELATIVE_PATH "../share/zqc-server/seed"
 #endif
+
+/// The sample library that belongs to this program: ZQC_SEED_RELATIVE_PATH
+/// from the folder of the running executable (/proc/self/exe, else argv[0]),
+/// so an install under any prefix or DESTDIR finds its own copy.
+std::string DefaultSeedDirectory(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::path self = fs::read_symlink("/proc/self/exe", code);
+    if (code || self.empty()) self = fs::absolute(fs::path(argv0 ? argv0 : ""), code);
+    return (self.parent_path() / ZQC_SEED_RELATIVE_PATH).lexically_normal().string();
+}
 
 std::mutex logMutex;
 
@@ -73,7 +84,7 @@ int main(int argc, char** argv) {
     if (!store) return Fail("cannot open the database in " + data.string() + ": " + error);
 
     if (options->seed) {
-        const std::string seedDirectory = options->seedDirectory.empty() ? ZQC_SEED_DIRECTORY : options->seedDirectory;
+        const std::string seedDirectory = options->seedDirectory.empty() ? DefaultSeedDirectory(argv[0]) : options->seedDirectory;
         const auto added = SeedStore(*store, seedDirectory, error);
         if (!added) return Fail("cannot load the sample library: " + error);
         LogLine("sample library: " + std::to_string(*added) + " contributions added");

@@ -1,0 +1,53 @@
+# cmake --install: the three programs under ${bindir}; for zqc its desktop
+# entry, icon (hicolor: scalable plus PNG sizes), AppStream metainfo, all named
+# by one application id; a manual page per program; the server's systemd unit
+# and its sample library under ${datadir}/zqc-server/seed, where the installed
+# zqc-server looks for it relative to its own location.
+include(GNUInstallDirs)
+
+set(ZQC_APP_ID "org.zorqa.Contribution")
+set(ZQC_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING
+  "Where zqc-server.service goes (relative to the prefix, or absolute)")
+
+set(zqc_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+set(zqc_man_pages)
+
+if(TARGET zqc)
+  install(TARGETS zqc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${zqc_linux}/${ZQC_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${zqc_linux}/${ZQC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/app/icons/zqc.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${ZQC_APP_ID}.svg)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/ui/app/icons/zqc-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${ZQC_APP_ID}.png)
+  endforeach()
+  list(APPEND zqc_man_pages ${zqc_linux}/man/zqc.1)
+endif()
+
+if(TARGET zqc-cli)
+  install(TARGETS zqc-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND zqc_man_pages ${zqc_linux}/man/zqc-cli.1)
+endif()
+
+if(TARGET zqc-server)
+  install(TARGETS zqc-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/server/seed/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zqc-server/seed)
+  # The unit names the installed program by its full path, made when
+  # installing so that cmake --install --prefix gets its own.
+  set(zqc_unit ${PROJECT_BINARY_DIR}/packaging/zqc-server.service)
+  install(CODE "
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${bindir}\")
+      set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+    endif()
+    set(ZQC_SERVER_PROGRAM \"\${bindir}/zqc-server\")
+    configure_file(\"${zqc_linux}/zqc-server.service.in\" \"${zqc_unit}\" @ONLY)
+  ")
+  install(FILES ${zqc_unit} DESTINATION ${ZQC_SYSTEMD_UNIT_DIR})
+  list(APPEND zqc_man_pages ${zqc_linux}/man/zqc-server.1)
+endif()
+
+if(zqc_man_pages)
+  install(FILES ${zqc_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
