@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "core/password_store.h"
 #include "core/tests/prefs_fixture.h"
+#include "platform/tests/posix_child_limits.h"
 #include "tests/support/scoped_environment.h"
 
 namespace zqc {

@@ -13,6 +13,7 @@
 #include "fetch/fetch_job.h"
 #include "platform/file_replace.h"
 #include "platform/tests/file_temp_dir.h"
+#include "platform/tests/posix_child_limits.h"
 #include "protocol/tests/protocol_test_support.h"
 #include "tests/support/loopback_server.h"
 

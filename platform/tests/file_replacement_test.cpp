@@ -7,6 +7,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/tests/file_temp_dir.h"
+#include "platform/tests/posix_child_limits.h"
 
 namespace zqc::platform {
 namespace {

@@ -1,21 +1,14 @@
 #pragma once
-// Test helpers for code that works with files: a temporary directory removed at
-// the end, whole-file reads and writes, a child process whose files cannot
-// grow, and the current directory set for one test.
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <grp.h>
-#include <unistd.h>
+// Test helpers for code that works with files, on every system: a temporary
+// directory removed at the end, whole-file reads and writes, and the current
+// directory set for one test. (Child processes with limits: posix_child_limits.h.)
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,18 +22,31 @@ namespace zqc::test {
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zqc-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static std::atomic<unsigned> counter{0};
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("zqc-test-" + std::to_string(random()) + "-" + std::to_string(counter.fetch_add(1)));
+            std::error_code error;
+            // Made here, not found: a directory of that name from elsewhere is never taken.
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a temporary directory");
     }
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
     ~TemporaryDirectory() {
         std::error_code error;
-        ::chmod(path_.c_str(), 0700);
+        const auto owner = std::filesystem::perms::owner_all;
+        std::filesystem::permissions(path_, owner, std::filesystem::perm_options::add, error);
         for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_directory(error) && !it->is_symlink(error)) ::chmod(it->path().c_str(), 0700);
+            if (it->is_symlink(error)) continue;
+            // Directories for their contents; files for Windows, where a read-only one cannot go.
+            std::error_code ignored;
+            std::filesystem::permissions(it->path(), it->is_directory(ignored) ? owner : std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
         }
         std::filesystem::remove_all(path_, error);
     }
@@ -80,57 +86,6 @@ inline std::vector<std::string> DirectoryNames(const std::string& directory) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-/// Runs body in a child process in which no file can grow beyond limit bytes
-/// (this holds for root too, unlike permission bits). 1 when body returned
-/// true, 0 when false, -1 when the child ended otherwise.
-inline int RunWithFileSizeLimit(rlim_t limit, const std::function<bool()>& body) {
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        const rlimit cap{limit, limit};
-        if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(2);
-        ::_exit(body() ? 1 : 0);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    const int code = WEXITSTATUS(status);
-    return code <= 1 ? code : -1;
-}
-
-/// Runs body with permission bits in force: directly for an ordinary user; for
-/// root, in a child process that gives directory to the "nobody" user and takes
-/// that user's identity, since root ignores the bits. True when body returned
-/// true (in the child: when the child ended with status 0).
-inline bool RunWithoutRootPrivileges(const std::string& directory, const std::function<bool()>& body) {
-    if (::geteuid() != 0) return body();
-    constexpr uid_t kNobody = 65534;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::error_code error;
-        bool owned = ::chown(directory.c_str(), kNobody, kNobody) == 0;
-        for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
-             owned && !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            owned = ::lchown(it->path().c_str(), kNobody, kNobody) == 0;
-        }
-        if (!owned || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            ::_exit(2);
-        }
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return false;
-    // Back to root, so that the directory is removed as usual.
-    std::error_code error;
-    ::chown(directory.c_str(), 0, 0);
-    for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        ::lchown(it->path().c_str(), 0, 0);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 /// Moves into a directory for the object's lifetime.

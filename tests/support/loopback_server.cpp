@@ -1,50 +1,15 @@
 #include "tests/support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 namespace zqc::test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void ThrowSystemError(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-/// A TCP socket bound to 127.0.0.1 at a port the system picks; its port in port.
-int BindLoopback(std::uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        ThrowSystemError("socket");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        ThrowSystemError("bind 127.0.0.1:0");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
+using loopback::Clock;
+using loopback::Event;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -98,31 +63,20 @@ LoopbackServer::LoopbackServer(std::vector<ConnectionScript> scripts) : scripts_
     if (scripts_.empty()) {
         throw std::invalid_argument("LoopbackServer needs at least one script");
     }
-    listener_ = BindLoopback(port_);
-    int wake[2];
-    if (::listen(listener_, 64) != 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(listener_);
-        errno = error;
-        ThrowSystemError("listen");
-    }
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
+    listener_ = loopback::BindLoopback(port_);
+    loopback::Listen(listener_, 64);
     acceptThread_ = std::thread(&LoopbackServer::AcceptLoop, this);
 }
 
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
-    // The pipe stays readable, so every wait of every thread returns from now on.
-    const char wake = 'x';
-    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &wake, 1);
+    // The alarm stays raised, so every wait of every thread returns from now on.
+    stop_.Raise();
     acceptThread_.join();
     for (std::thread& thread : connectionThreads_) {
         thread.join();
     }
-    ::close(listener_);
-    ::close(wakeRead_);
-    ::close(wakeWrite_);
+    loopback::Close(listener_);
 }
 
 std::vector<ServedConnection> LoopbackServer::Served(std::size_t expected, std::chrono::milliseconds limit) {
@@ -140,23 +94,8 @@ std::string LoopbackServer::FirstRequest(std::chrono::milliseconds limit) {
     return served_.empty() ? std::string() : served_.front().received;
 }
 
-bool LoopbackServer::WaitFor(int fd, short events, Clock::time_point deadline) const {
-    for (;;) {
-        if (stopping_) {
-            return false;
-        }
-        pollfd entries[2] = {{fd, events, 0}, {wakeRead_, POLLIN, 0}};
-        int timeout = -1;
-        if (deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
-        }
-        const int ready = ::poll(entries, 2, timeout);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready > 0 && entries[1].revents == 0 && entries[0].revents != 0;
-    }
+bool LoopbackServer::WaitFor(loopback::Socket socket, Event event, Clock::time_point deadline) const {
+    return !stopping_ && loopback::WaitFor(socket, event, stop_, deadline);
 }
 
 void LoopbackServer::Record(std::size_t index, const char* bytes, std::size_t count) {
@@ -165,9 +104,9 @@ void LoopbackServer::Record(std::size_t index, const char* bytes, std::size_t co
 }
 
 void LoopbackServer::AcceptLoop() {
-    while (WaitFor(listener_, POLLIN, Clock::time_point::max())) {
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+    while (WaitFor(listener_, Event::Readable, Clock::time_point::max())) {
+        const loopback::Socket socket = loopback::Accept(listener_);
+        if (socket == loopback::kNoSocket) {
             continue;
         }
         std::size_t index = 0;
@@ -176,11 +115,11 @@ void LoopbackServer::AcceptLoop() {
             served_.emplace_back();
             index = served_.size() - 1;
         }
-        connectionThreads_.emplace_back(&LoopbackServer::Serve, this, fd, index);
+        connectionThreads_.emplace_back(&LoopbackServer::Serve, this, socket, index);
     }
 }
 
-void LoopbackServer::Serve(int fd, std::size_t index) {
+void LoopbackServer::Serve(loopback::Socket socket, std::size_t index) {
     const ConnectionScript& script = scripts_[std::min(index, scripts_.size() - 1)];
     std::string request;
     bool clientClosed = false;
@@ -188,11 +127,8 @@ void LoopbackServer::Serve(int fd, std::size_t index) {
     // Reads what has come and records it; false once the client has gone.
     const auto receiveOnce = [&]() {
         char buffer[16384];
-        ssize_t received = 0;
-        do {
-            received = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        } while (received < 0 && errno == EINTR);
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const std::ptrdiff_t received = loopback::ReceiveNow(socket, buffer, sizeof buffer);
+        if (received == loopback::kWouldBlock) {
             return true;
         }
         if (received <= 0) {
@@ -205,7 +141,7 @@ void LoopbackServer::Serve(int fd, std::size_t index) {
     };
 
     const auto readDeadline = Clock::now() + script.readLimit;
-    while (!RequestComplete(script.read, request) && WaitFor(fd, POLLIN, readDeadline) && receiveOnce()) {
+    while (!RequestComplete(script.read, request) && WaitFor(socket, Event::Readable, readDeadline) && receiveOnce()) {
     }
     {
         std::lock_guard lock(mutex_);
@@ -215,14 +151,14 @@ void LoopbackServer::Serve(int fd, std::size_t index) {
 
     for (const AnswerChunk& chunk : script.answer) {
         if (chunk.pauseBefore.count() > 0) {
-            WaitFor(-1, 0, Clock::now() + chunk.pauseBefore);
+            WaitFor(loopback::kNoSocket, Event::Readable, Clock::now() + chunk.pauseBefore);
         }
         std::string_view rest = chunk.bytes;
-        while (!rest.empty() && WaitFor(fd, POLLOUT, Clock::now() + script.holdLimit)) {
-            const ssize_t sent = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (!rest.empty() && WaitFor(socket, Event::Writable, Clock::now() + script.holdLimit)) {
+            const std::ptrdiff_t sent = loopback::SendNow(socket, rest.data(), rest.size());
             if (sent >= 0) {
                 rest.remove_prefix(static_cast<std::size_t>(sent));
-            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            } else if (sent == loopback::kFailed) {
                 break;  // the client has gone
             }
         }
@@ -230,20 +166,19 @@ void LoopbackServer::Serve(int fd, std::size_t index) {
 
     if (script.end != ConnectionScript::End::CloseAtOnce) {
         if (script.end == ConnectionScript::End::Close) {
-            ::shutdown(fd, SHUT_WR);
+            loopback::ShutdownSend(socket);
         }
         // Closing only after the client has closed keeps unread bytes from
         // turning the close into a reset that could destroy the answer in flight.
         const auto holdDeadline = Clock::now() + script.holdLimit;
         if (script.read == ConnectionScript::Read::Nothing) {
-            // POLLRDHUP tells of the client's close without reading a byte.
-            clientClosed = clientClosed || WaitFor(fd, POLLRDHUP, holdDeadline);
+            clientClosed = clientClosed || WaitFor(socket, Event::PeerClosed, holdDeadline);
         } else {
-            while (!clientClosed && WaitFor(fd, POLLIN, holdDeadline) && receiveOnce()) {
+            while (!clientClosed && WaitFor(socket, Event::Readable, holdDeadline) && receiveOnce()) {
             }
         }
     }
-    ::close(fd);
+    loopback::Close(socket);
 
     std::lock_guard lock(mutex_);
     served_[index].clientClosed = clientClosed;
@@ -254,20 +189,15 @@ void LoopbackServer::Serve(int fd, std::size_t index) {
 std::uint16_t UnusedLoopbackPort() {
     std::uint16_t port = 0;
     // Bound but never listening, then released: connections to it are refused.
-    ::close(BindLoopback(port));
+    loopback::Close(loopback::BindLoopback(port));
     return port;
 }
 
 SilentListener::SilentListener() {
-    listener_ = BindLoopback(port_);
-    if (::listen(listener_, 0) != 0) {
-        const int error = errno;
-        ::close(listener_);
-        errno = error;
-        ThrowSystemError("listen");
-    }
+    listener_ = loopback::BindLoopback(port_);
+    loopback::Listen(listener_, 0);
 }
 
-SilentListener::~SilentListener() { ::close(listener_); }
+SilentListener::~SilentListener() { loopback::Close(listener_); }
 
 }  // namespace zqc::test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_socket.h"
+
 namespace zqc::test {
 
 /// Bytes the server sends, after a pause.
@@ -86,14 +88,13 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(int fd, std::size_t index);
-    bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) const;
+    void Serve(loopback::Socket socket, std::size_t index);
+    bool WaitFor(loopback::Socket socket, loopback::Event event, loopback::Clock::time_point deadline) const;
     void Record(std::size_t index, const char* bytes, std::size_t count);
 
     std::vector<ConnectionScript> scripts_;
-    int listener_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    loopback::Alarm stop_;
+    loopback::Socket listener_ = loopback::kNoSocket;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
 
@@ -120,7 +121,7 @@ public:
     std::uint16_t Port() const { return port_; }
 
 private:
-    int listener_ = -1;
+    loopback::Socket listener_ = loopback::kNoSocket;
     std::uint16_t port_ = 0;
 };
 

@@ -11,6 +11,11 @@
 
 namespace zqc::test {
 
+/// Sets name to value in the process environment that getenv reads, or removes
+/// it given nullopt (posix/ or win32/environment.cpp). On Windows an empty value
+/// removes the variable too.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
 /// Sets (or, given nullopt, unsets) an environment variable for the object's lifetime.
 class ScopedEnvironmentVariable {
 public:
@@ -24,13 +29,7 @@ public:
     ~ScopedEnvironmentVariable() { Set(old_); }
 
 private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
+    void Set(const std::optional<std::string>& value) { SetEnvironment(name_, value); }
 
     std::string name_;
     std::optional<std::string> old_;

@@ -1,6 +1,7 @@
 // The desktop's own message boxes, requesters, clipboard, browser and the paste
 // into the IDE's editor.
 
+#include "platform/clipboard.h"
 #include "platform/editor_paste.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
@@ -62,6 +63,12 @@ public:
     }
 
     bool SetClipboardText(const std::string& text) override {
+        // Where the system has an 8-bit clipboard, the bytes go there as they
+        // are; the toolkit would pass them through UTF-16 and the system's
+        // code page.
+        if (platform::HasTextClipboard()) {
+            return platform::PutTextOnClipboard(text);
+        }
         wxClipboardLocker lock;
         if (!lock) {
             return false;
@@ -69,10 +76,8 @@ public:
         if (!wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)))) {
             return false;
         }
-        // On Windows the text is otherwise only promised: rendered now, it
-        // stays on the clipboard after the program ends, and the editor reads
-        // it without a call back into this program. Elsewhere it goes to a
-        // clipboard manager when one runs; this program keeps serving it.
+        // It goes to a clipboard manager when one runs; this program keeps
+        // serving it otherwise.
         wxTheClipboard->Flush();
         return true;
     }
