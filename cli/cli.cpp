@@ -7,6 +7,7 @@
 #include "cli/cli_contribute.h"
 #include "cli/cli_credentials.h"
 #include "cli/cli_fetch.h"
+#include "core/app_state.h"
 #include "core/language.h"
 #include "core/text.h"
 #include "fetch/fetch_job.h"
@@ -21,8 +22,11 @@ namespace zqc::cli {
 namespace {
 
 struct Options {
+    bool showHelp = false;     ///< --help: the usage on standard output, nothing else done
+    bool showVersion = false;  ///< --version outside add: the program's version, nothing else done
     std::optional<std::string> server;
     std::optional<std::int32_t> language;
+    std::optional<std::int32_t> limit;  ///< list: --limit; PreferencePostShow, else 50, when not given
     std::string command;
     ContributionFilter filter;
     std::optional<std::string> categoryName;
@@ -46,10 +50,11 @@ struct UsageError {
     std::string message;
 };
 
-// Parses the numeric part of --limit strictly: a typo must not silently list everything.
+// Parses --limit strictly: a typo must not silently list everything, and a
+// negative count, which would list nothing, is no count the user means.
 std::optional<std::int32_t> ParseLimit(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::size_t i = text[0] == '+' ? 1 : 0;
     if (i == text.size()) return std::nullopt;
     for (std::size_t k = i; k < text.size(); ++k) {
         if (text[k] < '0' || text[k] > '9') return std::nullopt;
@@ -139,16 +144,37 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         {"--os", &options.osList},                {"--file", &options.file},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // "--name=value" is "--name value" written as one word.
+        std::string arg = args[i];
+        std::optional<std::string> attached;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
         const bool adds = options.command == "add";
         const bool contributes = adds || options.command == "remove";
         auto value = [&](std::string& into) -> std::optional<UsageError> {
-            if (i + 1 >= args.size()) return UsageError{arg + " needs a value"};
-            into = args[++i];
+            if (attached) {
+                into = *attached;
+                attached.reset();
+            } else if (i + 1 >= args.size()) {
+                return UsageError{arg + " needs a value"};
+            } else {
+                into = args[++i];
+            }
             return std::nullopt;
         };
+        const bool flag = arg == "--help" || arg == "-h" || arg == "--code-only" || arg == "--password-stdin" ||
+                          (arg == "--version" && !adds);
+        if (flag && attached) return UsageError{arg + " takes no value"};
         std::string text;
-        if (arg == "--server") {
+        if (arg == "--help" || arg == "-h") {
+            options.showHelp = true;
+            return std::nullopt;
+        } else if (arg == "--version" && !adds) {
+            options.showVersion = true;
+            return std::nullopt;
+        } else if (arg == "--server") {
             if (auto e = value(text)) return e;
             options.server = text;
         } else if (arg == "--lang") {
@@ -174,8 +200,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (arg == "--limit" && options.command == "list") {
             if (auto e = value(text)) return e;
             const auto limit = ParseLimit(text);
-            if (!limit) return UsageError{"--limit takes a whole number"};
-            options.filter.postShow = *limit;
+            if (!limit) return UsageError{"--limit takes a whole number, 0 or more"};
+            options.limit = *limit;
         } else if (arg == "--to" && options.command == "fetch") {
             if (auto e = value(text)) return e;
             if (text.empty()) return UsageError{"--to needs a directory"};
@@ -188,15 +214,17 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (adds && addValues.contains(arg)) {
             if (auto e = value(text)) return e;
             *addValues.at(arg) = text;
-        } else if (options.command.empty() && IsCommand(arg)) {
+        } else if (!attached && options.command.empty() && IsCommand(arg)) {
             options.command = arg;
-        } else if (options.command == "fetch" && !options.hostfile && !arg.empty()) {
+        } else if (!attached && options.command == "fetch" && !options.hostfile && !arg.empty()) {
             options.hostfile = Utf8ToCp1252(arg);
-        } else if (options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
+        } else if (!attached && options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
             options.xmlfile = Utf8ToCp1252(arg);
         } else if (arg.rfind("--password", 0) == 0) {
             // Whatever follows may be the password itself: never repeat it.
             return UsageError{"the password is read from standard input with --password-stdin"};
+        } else if (attached) {
+            return UsageError{"unexpected option '" + arg + "'"};
         } else {
             return UsageError{"unexpected argument '" + arg + "'"};
         }
@@ -246,8 +274,25 @@ std::string EscapeField(const std::string& text) {
     return Cp1252ToUtf8(out);
 }
 
+std::string BadServerText(const ServerSetting& setting) {
+    std::string source;
+    std::string text = setting.text;
+    switch (setting.source) {
+        case ServerSettingSource::CommandLine: source = "--server"; break;
+        case ServerSettingSource::Variable: source = "ZQC_SERVER"; break;
+        case ServerSettingSource::Preferences:
+            source = "PreferenceServer of zqc.prefs";
+            text = Cp1252ToUtf8(text);
+            break;
+        case ServerSettingSource::Default: source = "the default"; break;
+    }
+    return "zqc-cli: bad server setting '" + text + "' (from " + source +
+           "): it must be HOST, HOST:PORT, [IPV6] or [IPV6]:PORT, with a port from 1 to 65535";
+}
+
 std::string UsageText() {
-    return "usage: zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
+    return "usage: zqc-cli --help | --version\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR]\n"
@@ -255,9 +300,17 @@ std::string UsageText() {
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
            "               [--os windows,linux,mac] [--file PATH] [--user NAME --password-stdin]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] remove XMLFILE [--user NAME --password-stdin]\n"
+           "--help: this text. --version: the program's version (after add, --version is the\n"
+           "Zorqa version of the new contribution). An option's value may follow it as the\n"
+           "next word or after '=' (--server=HOST:PORT).\n"
            "The server is --server, else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
-           "else localhost. --limit: how many recent contributions are considered (default 50,\n"
-           "0 for all).\n"
+           "else localhost; HOST is a name or an address, an IPv6 address in brackets\n"
+           "([::1]:8080); the port is 80 unless :PORT is given. --lang: the language of the\n"
+           "messages (default PreferenceLanguage of ./zqc.prefs, else the system's).\n"
+           "list: one line per contribution, TAB-separated. --os, --contributor, --category,\n"
+           "--code-only: the main window's filters. --limit: how many recent contributions are\n"
+           "considered, 0 for all (default PreferencePostShow of ./zqc.prefs, else 50).\n"
+           "categories: the category list with its counts.\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
            "under the name of its contribution's file, and prints the path written.\n"
            "add: a new contribution; --category defaults to the first category (Tutorials),\n"
@@ -276,26 +329,35 @@ std::string UsageText() {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliEnvironment& environment) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << UsageText();
-        return ExitOk;
-    }
     Options options;
     if (auto error = ParseArguments(args, options)) {
         err << "zqc-cli: " << error->message << '\n' << UsageText();
         return ExitUsage;
     }
+    if (options.showHelp) {
+        out << UsageText();
+        return ExitOk;
+    }
+    if (options.showVersion) {
+        out << "zqc-cli " << ProgramVersion << '\n';
+        return ExitOk;
+    }
+    // The main list's length, unless the command line says otherwise.
+    const std::int32_t listLength = environment.preferencesPostShow.value_or(options.filter.postShow);
+    options.filter.postShow = options.limit.value_or(listLength);
 
     const std::int32_t language = options.language.value_or(
         ResolveLanguage(environment.preferencesLanguage.value_or(LanguageAutomatic),
                         environment.userLanguageIsFrench));
     SetCurrentLanguage(language);
 
-    const std::string setting =
-        ChooseServerSetting(options.server, environment.serverVariable, environment.preferencesServer).text;
-    const std::optional<ServerConfig> server = ParseServerSetting(setting);
+    const ServerSetting setting =
+        ChooseServerSetting(options.server, environment.serverVariable, environment.preferencesServer);
+    const std::optional<ServerConfig> server = ParseServerSetting(setting.text);
     if (!server) {
-        err << "zqc-cli: bad server '" << setting << "' (HOST or HOST:PORT)\n" << UsageText();
+        // A setting the user may not remember making: say where it is, not how
+        // the command line goes.
+        err << BadServerText(setting) << '\n';
         return ExitUsage;
     }
 

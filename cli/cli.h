@@ -3,6 +3,7 @@
 // contribution's file, and adding and removing contributions on a terminal.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/tcp.h"
+#include "protocol/server_config.h"
 
 namespace zqc::cli {
 
@@ -31,6 +33,7 @@ struct CliEnvironment {
     std::optional<std::string> serverVariable;      ///< ZQC_SERVER, when set
     std::optional<std::string> preferencesServer;   ///< PreferenceServer of zqc.prefs, when present
     std::optional<int> preferencesLanguage;         ///< PreferenceLanguage of zqc.prefs, when present
+    std::optional<std::int32_t> preferencesPostShow; ///< PreferencePostShow of zqc.prefs, when present
     bool userLanguageIsFrench = false;              ///< the system's user language
     platform::TcpTimeouts timeouts;
     std::optional<std::string> userVariable;      ///< ZQC_USER, when set and not empty (UTF-8)
@@ -51,6 +54,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 /// A field for a TAB-separated line: Windows-1252 to UTF-8, with TAB, CR, LF and
 /// backslash written as \t, \r, \n and \\.
 std::string EscapeField(const std::string& text);
+
+/// The message for a server setting that is not a server: the setting, where
+/// it came from and what it must look like, UTF-8, beginning "zqc-cli: ".
+std::string BadServerText(const ServerSetting& setting);
 
 /// The usage text.
 std::string UsageText();

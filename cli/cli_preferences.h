@@ -1,12 +1,13 @@
 #pragma once
-// The two settings zqc-cli takes from the preferences file.
+// The settings zqc-cli takes from the preferences file.
 
 #include "cli/cli.h"
 
 namespace zqc::cli {
 
-/// Sets preferencesServer and preferencesLanguage of environment from the
-/// "General" group of zqc.prefs in the current directory, when it holds them.
+/// Sets preferencesServer, preferencesLanguage and preferencesPostShow of
+/// environment from the "General" group of zqc.prefs in the current directory,
+/// when it holds them.
 void ReadCliPreferences(CliEnvironment& environment);
 
 }  // namespace zqc::cli

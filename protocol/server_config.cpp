@@ -27,13 +27,61 @@ std::optional<std::uint16_t> ParsePort(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+
+// An IPv6 address as written between brackets: hex digits, colons, dots (an
+// embedded IPv4 tail) and a "%zone" suffix; at least two colons.
+bool LooksLikeIPv6(std::string_view text) {
+    std::size_t colons = 0;
+    const std::size_t zone = text.find('%');
+    if (zone == 0 || zone + 1 == text.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (k > zone && zone != std::string_view::npos) {
+            const bool zoneChar = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  c == '_' || c == '-' || c == '.';
+            if (!zoneChar) return false;
+            continue;
+        }
+        if (k == zone) continue;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (c == ':') ++colons;
+        if (!hex && c != ':' && c != '.') return false;
+    }
+    return colons >= 2;
+}
+
 }  // namespace
 
 std::optional<ServerConfig> ParseServerSetting(std::string_view setting) {
     const std::string_view text = TrimBlanksAndTabs(setting);
-    const std::size_t colon = text.find(':');
     ServerConfig server;
-    server.host = std::string(text.substr(0, colon));
+    std::string_view portText;
+    bool hasPort = false;
+    if (!text.empty() && text.front() == '[') {
+        // "[address]" or "[address]:port": the brackets keep the address's
+        // colons apart from the port's.
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view address = text.substr(1, close - 1);
+        if (!LooksLikeIPv6(address)) return std::nullopt;
+        server.host = std::string(address);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return std::nullopt;
+            portText = rest.substr(1);
+            hasPort = true;
+        }
+    } else if (LooksLikeIPv6(text)) {
+        // A bare IPv6 address has no room for a port: it is the whole setting.
+        server.host = std::string(text);
+    } else {
+        const std::size_t colon = text.find(':');
+        server.host = std::string(text.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            portText = text.substr(colon + 1);
+            hasPort = true;
+        }
+    }
     if (server.host.empty()) {
         return std::nullopt;
     }
@@ -44,8 +92,8 @@ std::optional<ServerConfig> ParseServerSetting(std::string_view setting) {
             return std::nullopt;
         }
     }
-    if (colon != std::string_view::npos) {
-        const auto port = ParsePort(text.substr(colon + 1));
+    if (hasPort) {
+        const auto port = ParsePort(portText);
         if (!port) {
             return std::nullopt;
         }
@@ -64,10 +112,14 @@ ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
 }
 
 std::string HostHeaderValue(const ServerConfig& server) {
+    // An IPv6 address keeps its colons apart from the port's in brackets, in
+    // the Host line as in an address.
+    const std::string host =
+        server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
     if (server.port == 80) {
-        return server.host;
+        return host;
     }
-    return server.host + ":" + std::to_string(server.port);
+    return host + ":" + std::to_string(server.port);
 }
 
 }  // namespace zqc

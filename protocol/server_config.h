@@ -14,9 +14,11 @@ struct ServerConfig {
     std::string uploadPath = "/zqc/upload/";
 };
 
-/// Reads a host setting "host" or "host:port" (port 80 when absent). Blanks
-/// around it are ignored. Empty when the host is empty or holds a blank or a
-/// control character, or the port is not a number from 1 to 65535.
+/// Reads a host setting "host" or "host:port" (a name or an IPv4 address),
+/// "[ipv6]" or "[ipv6]:port", or a bare IPv6 address; port 80 when absent. The
+/// host is kept without brackets. Blanks around it are ignored. Empty when the
+/// host is empty or holds a blank or a control character, the brackets do not
+/// hold an IPv6 address, or the port is not a number from 1 to 65535.
 std::optional<ServerConfig> ParseServerSetting(std::string_view setting);
 
 /// Where the server setting in force came from.
@@ -34,7 +36,8 @@ ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
                                   const std::optional<std::string>& variable,
                                   const std::optional<std::string>& preferences);
 
-/// The value of a request's Host line: the host, with ":port" only when the
+/// The value of a request's Host line (and the host part of an address): the
+/// host, in brackets when it is an IPv6 address, with ":port" only when the
 /// port is not 80.
 std::string HostHeaderValue(const ServerConfig& server);
 

@@ -20,9 +20,10 @@ struct Case {
     const char* file;  ///< content of ./zqc.prefs; null for no file
     std::optional<std::string> server;
     std::optional<int> language;
+    std::optional<std::int32_t> postShow = std::nullopt;
 };
 
-TEST(ReadCliPreferences, TakesServerAndLanguageFromTheCurrentDirectory) {
+TEST(ReadCliPreferences, TakesServerLanguageAndListLengthFromTheCurrentDirectory) {
     const Case cases[] = {
         {"no file", nullptr, std::nullopt, std::nullopt},
         {"both keys, hand-written case",
@@ -31,6 +32,8 @@ TEST(ReadCliPreferences, TakesServerAndLanguageFromTheCurrentDirectory) {
         {"empty server is no server", "[General]\r\nPreferenceServer =\r\n", std::nullopt, std::nullopt},
         {"keys of another group", "[Contributor]\r\nPreferenceServer = elsewhere\r\n", std::nullopt,
          std::nullopt},
+        {"list length", "[General]\r\nPreferencePostShow = 7\r\n", std::nullopt, std::nullopt, 7},
+        {"list length that is a word", "[General]\r\nPreferencePostShow = all\r\n", std::nullopt, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         test::TemporaryDirectory dir;
@@ -40,6 +43,7 @@ TEST(ReadCliPreferences, TakesServerAndLanguageFromTheCurrentDirectory) {
         ReadCliPreferences(environment);
         EXPECT_EQ(environment.preferencesServer, c.server) << c.name;
         EXPECT_EQ(environment.preferencesLanguage, c.language) << c.name;
+        EXPECT_EQ(environment.preferencesPostShow, c.postShow) << c.name;
         EXPECT_EQ(test::ReadBytes(dir.File("zqc.prefs")), c.file == nullptr ? "" : c.file)
             << c.name << ": reading leaves the file as it was";
     }

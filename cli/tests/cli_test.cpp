@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/tests/ipv6_loopback_listener.h"
 #include "tests/support/loopback_server.h"
 
 namespace zqc::cli {
@@ -100,7 +102,6 @@ TEST_F(CliTest, FiltersLikeTheMainList) {
         {{"list", "--limit", "1"}, kTools},
         {{"list", "--limit", "2", "--os", "windows"}, kGraphics},
         {{"list", "--limit", "0"}, kTools + kGraphics + kLink},
-        {{"list", "--limit", "-1"}, ""},
         {{"list", "--category", "Tools", "--contributor", "Bob"}, ""},
     };
     for (const Case& c : cases) {
@@ -172,8 +173,7 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndTheUsage) {
         {"list", "--category", "Nope"},
         {"list", "--category", "Tools", "--code-only"},
         {"--lang", "de", "list"},
-        {"--server", "host:0", "list"},
-        {"--server", "", "list"},
+        {"list", "--limit", "-1"},
         {"categories", "--limit", "3"},
         {"list", "categories"},
     };
@@ -191,6 +191,131 @@ TEST(CliUsage, HelpGoesToStandardOutput) {
     std::ostringstream err;
     EXPECT_EQ(RunCli({"--help"}, out, err, {}), ExitOk);
     EXPECT_EQ(out.str().rfind("usage: zqc-cli", 0), 0u);
+}
+
+TEST_F(CliTest, OptionValuesMayFollowAnEqualsSign) {
+    const std::string server = "--server=127.0.0.1:" + std::to_string(server_.Port());
+    const CliRun run = Call({server, "--lang=en", "list", "--limit=2", "--os=windows"}, false);
+    EXPECT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(run.out, kGraphics);
+    // A value that holds "=" keeps it: only the first one ends the name.
+    EXPECT_EQ(Call({"list", "--contributor=bob=x"}).out, "");
+}
+
+TEST_F(CliTest, ListLengthDefaultsToThePreferencesLikeTheMainList) {
+    struct Case {
+        std::optional<std::int32_t> postShow;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1, {"list"}, kTools},
+        {0, {"list"}, kTools + kGraphics + kLink},
+        {-3, {"list"}, ""},  // the file's value as the main list takes it
+        {1, {"list", "--limit", "0"}, kTools + kGraphics + kLink},
+        {std::nullopt, {"list"}, kTools + kGraphics + kLink},  // 50
+    };
+    for (const Case& c : cases) {
+        environment_.preferencesPostShow = c.postShow;
+        const CliRun run = Call(c.args);
+        EXPECT_EQ(run.status, ExitOk) << run.err;
+        EXPECT_EQ(run.out, c.expected) << ::testing::PrintToString(c.args) << " with "
+                                       << c.postShow.value_or(50);
+    }
+}
+
+TEST(CliUsage, HelpAndVersionAnswerWithoutAServer) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string startOfOutput;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, "usage: zqc-cli"},
+        {{"-h"}, "usage: zqc-cli"},
+        {{"list", "--os", "mac", "--help"}, "usage: zqc-cli"},
+        {{"add", "--version", "4.60", "--help"}, "usage: zqc-cli"},
+        {{"--version"}, "zqc-cli 1.22\n"},
+        {{"--server", "host:0", "--version"}, "zqc-cli 1.22\n"},
+        {{"list", "--version"}, "zqc-cli 1.22\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, out, err, {}), ExitOk) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(out.str().rfind(c.startOfOutput, 0), 0u) << ::testing::PrintToString(c.args) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST(CliUsage, HelpNamesEveryOption) {
+    const std::string usage = UsageText();
+    for (const char* option : {"--help", "--version", "--server", "--lang", "--os", "--contributor", "--category",
+                               "--code-only", "--limit", "--to", "--description", "--long", "--link", "--tags",
+                               "--file", "--user", "--password-stdin", "list", "categories", "fetch", "add",
+                               "remove", "PreferencePostShow", "[::1]:8080"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CliUsage, OptionsMisusedWithEqualsAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"list", "--code-only=yes"},
+        {"--version=2"},
+        {"--help=all"},
+        {"--lang=", "list"},
+        {"--list=1"},
+        {"fetch", "--hostfile=a"},
+        {"remove", "--password-stdin=x", "C1.xml"},
+    };
+    for (const auto& args : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
+        EXPECT_NE(err.str().find("usage: zqc-cli"), std::string::npos);
+        EXPECT_EQ(out.str(), "");
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"remove", "C1.xml", "--password=s3cret"}, out, err, {}), ExitUsage);
+    EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << "a password is never repeated";
+}
+
+TEST(CliUsage, BadServerSettingNamesWhereItCameFromWithoutTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> variable;
+        std::optional<std::string> preferences;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--server", "host:0", "list"}, "elsewhere", std::nullopt, "'host:0' (from --server)"},
+        {{"--server=", "list"}, std::nullopt, std::nullopt, "'' (from --server)"},
+        {{"categories"}, "my host", "fine", "'my host' (from ZQC_SERVER)"},
+        {{"list"}, std::nullopt, "[::1", "'[::1' (from PreferenceServer of zqc.prefs)"},
+        {{"list"}, std::nullopt, "h\xF4te:x", "'h\xC3\xB4te:x' (from PreferenceServer of zqc.prefs)"},
+    };
+    for (const Case& c : cases) {
+        CliEnvironment environment;
+        environment.serverVariable = c.variable;
+        environment.preferencesServer = c.preferences;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, out, err, environment), ExitUsage) << c.message;
+        EXPECT_EQ(err.str(), "zqc-cli: bad server setting " + c.message +
+                                 ": it must be HOST, HOST:PORT, [IPV6] or [IPV6]:PORT, with a port from 1 to 65535\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(CliServer, ReachesAnIPv6Server) {
+    test::Ipv6LoopbackListener listener("HTTP/1.0 200 OK\r\n\r\n");
+    if (!listener.Available()) GTEST_SKIP() << "no IPv6 loopback here";
+    CliEnvironment environment = ShortTimeouts();
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string server = "[::1]:" + std::to_string(listener.Port());
+    EXPECT_EQ(RunCli({"--server", server, "categories"}, out, err, environment), ExitOk) << err.str();
+    EXPECT_NE(listener.Request().find("\r\nHost: " + server + "\r\n"), std::string::npos);
 }
 
 TEST(EscapeField, WritesControlsAndBackslashVisibly) {

@@ -38,6 +38,22 @@ TEST(ParseServerSetting, ReadsHostAndOptionalPort) {
         {"my host", std::nullopt, 0},
         {"host\r\nX-Injected: 1", std::nullopt, 0},
         {"host\n:81", std::nullopt, 0},
+        {"localhost:8080", "localhost", 8080},
+        {"[::1]:8080", "::1", 8080},
+        {"[::1]", "::1", 80},
+        {" [fe80::1%eth0]:81 ", "fe80::1%eth0", 81},
+        {"[::ffff:10.0.0.7]:82", "::ffff:10.0.0.7", 82},
+        {"::1", "::1", 80},
+        {"2001:db8::7", "2001:db8::7", 80},
+        {"[::1]8080", std::nullopt, 0},
+        {"[::1]:", std::nullopt, 0},
+        {"[::1]:0", std::nullopt, 0},
+        {"[::1", std::nullopt, 0},
+        {"[]:80", std::nullopt, 0},
+        {"[host]:80", std::nullopt, 0},
+        {"[::1\r\nX: 1]:80", std::nullopt, 0},
+        {"[fe80::1%]:80", std::nullopt, 0},
+        {"host:80:81", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("setting \"" + c.setting + "\"");
@@ -68,6 +84,17 @@ TEST(HostHeaderValue, NamesThePortOnlyWhenItIsNot80) {
         server.port = c.port;
         EXPECT_EQ(HostHeaderValue(server), c.value) << "port " << c.port;
     }
+}
+
+TEST(HostHeaderValue, PutsAnIPv6AddressInBrackets) {
+    ServerConfig server;
+    server.host = "::1";
+    server.port = 8080;
+    EXPECT_EQ(HostHeaderValue(server), "[::1]:8080");
+    server.port = 80;
+    EXPECT_EQ(HostHeaderValue(server), "[::1]");
+    // What the setting gives back is what the Host line names.
+    EXPECT_EQ(HostHeaderValue(*ParseServerSetting("[fe80::2%eth0]:81")), "[fe80::2%eth0]:81");
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/tests/ipv6_loopback_listener.h"
+#include "protocol/server_config.h"
+#include "protocol/transport.h"
+
+namespace zqc {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ExchangeRequest, ReachesAnIPv6ServerNamedInBrackets) {
+    test::Ipv6LoopbackListener listener("HTTP/1.0 200 OK\r\n\r\nrecords");
+    if (!listener.Available()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto server = ParseServerSetting("[::1]:" + std::to_string(listener.Port()));
+    ASSERT_TRUE(server.has_value());
+
+    const std::string request = BuildQueryRequest(*server, "/zqc/zqcxmllist.php?", {}, false);
+    const RequestAnswer answer = ExchangeForStatus(*server, request, {300ms, 2000ms});
+    EXPECT_FALSE(answer.notConnected);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(listener.Request().find("\r\nHost: [::1]:" + std::to_string(listener.Port()) + "\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace zqc
