@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -136,7 +137,11 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < settings.library; ++i) store->Save(SampleRecord(1200000000LL + i * 3600LL));
 
-    RequestHandler handler(*store, DefaultMaxUpload);
+    // Every client speaks from loopback: the per-address create rate would
+    // measure the limit, not the server.
+    HandlerLimits limits;
+    limits.createRate = std::numeric_limits<unsigned>::max();
+    RequestHandler handler(*store, DefaultMaxUpload, limits);
     HttpServerOptions options;
     options.host = "127.0.0.1";
     options.port = 0;

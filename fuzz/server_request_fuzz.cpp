@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -347,12 +349,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Record withFile = SeedRecord("1300000000", "zq", "Seeder", SeedPassword);
     const Record waiting = SeedRecord("1300000001", "bin", "Ann", AnnPassword);
     Require(store.Save(withFile) == SaveOutcome::Created, "seed record");
-    Require(store.Save(waiting) == SaveOutcome::Created, "seed record");
+    // Created "now" by the address the requests come from, so that its upload is taken.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    Require(store.Save(waiting, {"", now}) == SaveOutcome::Created, "seed record");
     const std::string seededFile = "// Horloge\r\nfin\r\n";
     Require(store.Attach(withFile[FieldHostfile], seededFile) == AttachOutcome::Attached, "seed file");
     model.files[withFile[FieldXmlfile]] = seededFile;
 
-    RequestHandler handler(store, MaxUpload);
+    HandlerLimits limits;
+    limits.createRate = std::numeric_limits<unsigned>::max();
+    RequestHandler handler(store, MaxUpload, limits);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const HttpRequest& request : SplitRequests(input)) CheckRequest(store, handler, model, request);
     CheckList(store);

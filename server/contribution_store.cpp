@@ -1,9 +1,17 @@
 #include "server/contribution_store.h"
 
-#include <filesystem>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/file_replace.h"
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 #include "protocol/list.h"
 
 namespace zqc::server {
@@ -31,10 +39,33 @@ CREATE TABLE IF NOT EXISTS contributions (
     taglinux BLOB NOT NULL,
     tagmac BLOB NOT NULL,
     zqpostlink BLOB NOT NULL,
-    has_file INTEGER NOT NULL DEFAULT 0
+    has_file INTEGER NOT NULL DEFAULT 0,
+    creator BLOB NOT NULL DEFAULT x'',
+    created_at INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS meta (key BLOB PRIMARY KEY, value BLOB NOT NULL);
 )sql";
+
+// Columns that databases of earlier versions lack; their rows get the default,
+// which lets nobody upload.
+struct AddedColumn {
+    std::string_view name;
+    std::string_view definition;
+};
+constexpr AddedColumn AddedColumns[] = {
+    {"creator", "creator BLOB NOT NULL DEFAULT x''"},
+    {"created_at", "created_at INTEGER NOT NULL DEFAULT 0"},
+};
+
+// Hostfiles are compared without letter case (names are ASCII), so that no two
+// of them can land on one file of a case-insensitive disk. Not unique: a
+// database of an earlier version may hold such a pair already.
+constexpr std::string_view FoldedHostfileIndex =
+    "CREATE INDEX IF NOT EXISTS contributions_folded_hostfile ON contributions (lower(hostfile))";
+
+// The working names in the file directory; safe names never begin with ".".
+constexpr std::string_view UploadSuffix = ".upload";
+constexpr std::string_view AsideSuffix = ".removed";
 
 std::string FieldList() {
     std::string list;
@@ -46,8 +77,8 @@ std::string FieldList() {
 }
 
 std::string InsertSql() {
-    std::string sql = "INSERT INTO contributions (" + FieldList() + ") VALUES (";
-    for (std::size_t i = 0; i < RecordFieldCount; ++i) sql += i == 0 ? "?" : ", ?";
+    std::string sql = "INSERT INTO contributions (" + FieldList() + ", creator, created_at) VALUES (";
+    for (std::size_t i = 0; i < RecordFieldCount + 2; ++i) sql += i == 0 ? "?" : ", ?";
     return sql + ")";
 }
 
@@ -77,6 +108,85 @@ private:
     Statement& statement_;
 };
 
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    /// Closes now; false when the close reports a delayed write error.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Makes path a new file, readable and writable by its owner only, holding
+// content, flushed to disk. False with errno set on failure.
+bool WriteNewFile(const std::string& path, std::string_view content) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.Valid()) return false;
+    for (std::size_t written = 0; written < content.size();) {
+        const ssize_t n = ::write(file.Get(), content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::fsync(file.Get()) == 0 && file.Close();
+}
+
+// Reads the regular file at path into content, its size reserved up front.
+// False with errno set on failure.
+bool ReadRegularFile(const std::string& path, std::string& content) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.Valid()) return false;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    content.clear();
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(file.Get(), content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += static_cast<std::size_t>(n);
+    }
+    content.resize(done);
+    return true;
+}
+
+// Makes a rename or removal in directory durable before what depends on it.
+bool SyncDirectory(const std::string& directory) {
+    Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.Valid() && ::fsync(fd.Get()) == 0;
+}
+
+// A new database file is made owner-only before SQLite opens it: it holds the
+// contributors' passwords, and SQLite gives its journal files the same mode.
+bool CreateOwnerOnly(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<ContributionStore> ContributionStore::Open(const std::string& databasePath,
@@ -84,21 +194,99 @@ std::unique_ptr<ContributionStore> ContributionStore::Open(const std::string& da
     std::unique_ptr<ContributionStore> store(new ContributionStore());
     store->fileDirectory_ = fileDirectory;
     store->separateReader_ = databasePath != ":memory:";
+    if (store->separateReader_ && !CreateOwnerOnly(databasePath, error)) return nullptr;
     if (!store->writer_.Open(databasePath, error)) return nullptr;
+    if (!store->CheckIntegrity(error)) return nullptr;
     if (store->separateReader_ && !store->reader_.Open(databasePath, error)) return nullptr;
     if (!store->Prepare(error)) return nullptr;
-
-    // Hidden names are never safe names: they are working files of a write
-    // that did not finish.
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(fileDirectory, ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name.front() == '.') std::filesystem::remove(entry.path(), ignored);
-    }
+    if (!store->Sweep(error)) return nullptr;
     return store;
 }
 
 ContributionStore::~ContributionStore() = default;
+
+void ContributionStore::SetFailureLog(FailureLog log) {
+    const std::lock_guard lock(hookMutex_);
+    failureLog_ = std::move(log);
+}
+
+void ContributionStore::SetStepHook(StepHook hook) {
+    const std::lock_guard lock(hookMutex_);
+    stepHook_ = std::move(hook);
+}
+
+void ContributionStore::Fail(std::string_view what, const Database& db) {
+    const std::string message = std::string(what) + ": " + db.LastError();
+    const std::lock_guard lock(hookMutex_);
+    if (failureLog_) failureLog_(message);
+}
+
+void ContributionStore::FailFile(std::string_view what, int errorNumber) {
+    const std::string message = std::string(what) + ": " + std::strerror(errorNumber);
+    const std::lock_guard lock(hookMutex_);
+    if (failureLog_) failureLog_(message);
+}
+
+void ContributionStore::Step(std::string_view step) {
+    StepHook hook;
+    {
+        const std::lock_guard lock(hookMutex_);
+        hook = stepHook_;
+    }
+    if (hook) hook(step);
+}
+
+bool ContributionStore::CheckIntegrity(std::string& error) {
+    // A damaged file would otherwise show as a shorter library, or fail part
+    // way through answers long after the start.
+    Statement check = writer_.Prepare("PRAGMA quick_check");
+    if (!check.Valid()) {
+        error = "the database cannot be read: " + writer_.LastError();
+        return false;
+    }
+    std::string problems;
+    int rows = 0;
+    int result = SQLITE_ROW;
+    while ((result = check.Step()) == SQLITE_ROW) {
+        const std::string_view line = check.Column(0);
+        if (line == "ok") continue;
+        if (++rows <= 3) problems += (problems.empty() ? "" : "; ") + std::string(line);
+    }
+    if (result != SQLITE_DONE) {
+        error = "the database is damaged: " + writer_.LastError();
+        return false;
+    }
+    if (rows != 0) {
+        error = "the database is damaged (" + std::to_string(rows) + " problems): " + problems;
+        return false;
+    }
+    return true;
+}
+
+bool ContributionStore::Migrate(std::string& error) {
+    std::set<std::string, std::less<>> columns;
+    {
+        Statement info = writer_.Prepare("PRAGMA table_info(contributions)");
+        int result = SQLITE_ROW;
+        while (info.Valid() && (result = info.Step()) == SQLITE_ROW) columns.emplace(info.Column(1));
+        if (!info.Valid() || result != SQLITE_DONE) {
+            error = "cannot read the table's columns: " + writer_.LastError();
+            return false;
+        }
+    }
+    for (const AddedColumn& column : AddedColumns) {
+        if (columns.count(column.name) != 0) continue;
+        if (!writer_.Execute("ALTER TABLE contributions ADD COLUMN " + std::string(column.definition))) {
+            error = "cannot add the column " + std::string(column.name) + ": " + writer_.LastError();
+            return false;
+        }
+    }
+    if (!writer_.Execute(FoldedHostfileIndex)) {
+        error = "cannot index the hostfiles: " + writer_.LastError();
+        return false;
+    }
+    return true;
+}
 
 bool ContributionStore::Prepare(std::string& error) {
     // WAL lets the list be read while a write commits; FULL syncs the log at
@@ -108,27 +296,88 @@ bool ContributionStore::Prepare(std::string& error) {
         error = "cannot set up the database: " + writer_.LastError();
         return false;
     }
+    if (!Migrate(error)) return false;
     Database& reads = separateReader_ ? reader_ : writer_;
     const std::string fields = FieldList();
     findByXmlfile_ = writer_.Prepare("SELECT id, contributor, password, hostfile, has_file FROM contributions "
                                      "WHERE xmlfile = ?1");
-    findByHostfile_ = writer_.Prepare("SELECT id, has_file FROM contributions WHERE hostfile = ?1");
+    findByHostfile_ = writer_.Prepare("SELECT id, has_file, creator, created_at FROM contributions "
+                                      "WHERE hostfile = ?1");
+    findByFoldedHostfile_ = writer_.Prepare("SELECT id FROM contributions WHERE lower(hostfile) = lower(?1)");
     insert_ = writer_.Prepare(InsertSql());
     update_ = writer_.Prepare(UpdateSql());
     markFile_ = writer_.Prepare("UPDATE contributions SET has_file = 1 WHERE id = ?1");
     remove_ = writer_.Prepare("DELETE FROM contributions WHERE id = ?1");
     setMeta_ = writer_.Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)");
+    claimsFile_ = writer_.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1 AND has_file != 0");
     list_ = reads.Prepare("SELECT " + fields + " FROM contributions ORDER BY id");
     hasFile_ = reads.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
-    count_ = reads.Prepare("SELECT count(*) FROM contributions");
+    countAll_ = reads.Prepare("SELECT count(*) FROM contributions");
     getMeta_ = reads.Prepare("SELECT value FROM meta WHERE key = ?1");
-    for (const Statement* statement : {&findByXmlfile_, &findByHostfile_, &insert_, &update_, &markFile_, &remove_,
-                                       &setMeta_, &list_, &hasFile_, &count_, &getMeta_}) {
+    for (const Statement* statement :
+         {&findByXmlfile_, &findByHostfile_, &findByFoldedHostfile_, &insert_, &update_, &markFile_, &remove_,
+          &setMeta_, &claimsFile_, &list_, &hasFile_, &countAll_, &getMeta_}) {
         if (!statement->Valid()) {
-            error = "cannot prepare the database statements: " + writer_.LastError();
+            error = "cannot prepare the database statements: " + writer_.LastError() + " / " + reads.LastError();
             return false;
         }
     }
+    Statement count = writer_.Prepare("SELECT count(*) FROM contributions");
+    if (!count.Valid() || count.Step() != SQLITE_ROW) {
+        error = "cannot count the contributions: " + writer_.LastError();
+        return false;
+    }
+    count_ = count.ColumnInteger(0);
+    return true;
+}
+
+bool ContributionStore::Sweep(std::string& error) {
+    namespace fs = std::filesystem;
+    // True when the record of the hostfile name says its file is stored.
+    const auto claimed = [&](std::string_view name, bool& claims) {
+        ResetOnExit reset(claimsFile_);
+        claimsFile_.Bind(1, name);
+        const int result = claimsFile_.Step();
+        claims = result == SQLITE_ROW;
+        if (result == SQLITE_ROW || result == SQLITE_DONE) return true;
+        error = "cannot check the stored files: " + writer_.LastError();
+        return false;
+    };
+    std::error_code code;
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(fileDirectory_, code)) entries.push_back(entry.path());
+    bool changed = false;
+    for (const fs::path& path : entries) {
+        std::error_code ignored;
+        if (!fs::is_regular_file(fs::symlink_status(path, ignored))) continue;
+        const std::string name = path.filename().string();
+        bool claims = false;
+        if (name.front() != '.') {
+            // Renamed into place by an upload whose record never committed.
+            if (!claimed(name, claims)) return false;
+            if (!claims) changed |= fs::remove(path, ignored);
+            continue;
+        }
+        // Moved aside by a removal: back when the record still holds it.
+        if (name.ends_with(AsideSuffix)) {
+            const std::string hostfile = name.substr(1, name.size() - 1 - AsideSuffix.size());
+            if (IsSafeName(hostfile)) {
+                if (!claimed(hostfile, claims)) return false;
+                if (claims && !fs::exists(FilePath(hostfile), ignored)) {
+                    fs::rename(path, FilePath(hostfile), code);
+                    if (code) {
+                        error = "cannot put back " + hostfile + ": " + code.message();
+                        return false;
+                    }
+                    changed = true;
+                    continue;
+                }
+            }
+        }
+        // Any other hidden name is a working file of a write that did not finish.
+        changed |= fs::remove(path, ignored);
+    }
+    if (changed) SyncDirectory(fileDirectory_);
     return true;
 }
 
@@ -136,16 +385,20 @@ std::string ContributionStore::FilePath(std::string_view name) const {
     return (std::filesystem::path(fileDirectory_) / std::string(name)).string();
 }
 
-SaveOutcome ContributionStore::Save(const ContributionRecord& record) {
+SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Creation& creation) {
     const std::lock_guard lock(writeMutex_);
     Transaction transaction(writer_);
-    if (!transaction.Started()) return SaveOutcome::Failed;
+    if (!transaction.Started()) {
+        Fail("create: cannot begin", writer_);
+        return SaveOutcome::Failed;
+    }
 
     std::optional<long long> existing;
     {
         ResetOnExit reset(findByXmlfile_);
         findByXmlfile_.Bind(1, record[FieldXmlfile]);
-        if (findByXmlfile_.Step() == SQLITE_ROW) {
+        const int result = findByXmlfile_.Step();
+        if (result == SQLITE_ROW) {
             if (findByXmlfile_.Column(1) != record[FieldContributor] ||
                 findByXmlfile_.Column(2) != record[FieldPassword]) {
                 return SaveOutcome::NotOwner;
@@ -154,54 +407,119 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record) {
                 return SaveOutcome::HostfileLocked;
             }
             existing = findByXmlfile_.ColumnInteger(0);
+        } else if (result != SQLITE_DONE) {
+            Fail("create: cannot look the xmlfile up", writer_);
+            return SaveOutcome::Failed;
         }
     }
     {
-        ResetOnExit reset(findByHostfile_);
-        findByHostfile_.Bind(1, record[FieldHostfile]);
-        if (findByHostfile_.Step() == SQLITE_ROW && (!existing || findByHostfile_.ColumnInteger(0) != *existing)) {
-            return SaveOutcome::HostfileTaken;
+        ResetOnExit reset(findByFoldedHostfile_);
+        findByFoldedHostfile_.Bind(1, record[FieldHostfile]);
+        int result = SQLITE_ROW;
+        while ((result = findByFoldedHostfile_.Step()) == SQLITE_ROW) {
+            if (!existing || findByFoldedHostfile_.ColumnInteger(0) != *existing) return SaveOutcome::HostfileTaken;
+        }
+        if (result != SQLITE_DONE) {
+            Fail("create: cannot look the hostfile up", writer_);
+            return SaveOutcome::Failed;
         }
     }
+    if (!existing && static_cast<std::uint64_t>(count_) >= creation.maxContributions) return SaveOutcome::LibraryFull;
     Statement& write = existing ? update_ : insert_;
     {
         ResetOnExit reset(write);
         BindRecord(write, record);
-        if (existing) write.Bind(19, *existing);
-        if (write.Step() != SQLITE_DONE) return SaveOutcome::Failed;
+        if (existing) {
+            write.Bind(19, *existing);
+        } else {
+            write.Bind(19, creation.address);
+            write.Bind(20, static_cast<long long>(creation.time));
+        }
+        if (write.Step() != SQLITE_DONE) {
+            Fail("create: cannot write the record", writer_);
+            return SaveOutcome::Failed;
+        }
     }
-    if (!transaction.Commit()) return SaveOutcome::Failed;
+    if (!transaction.Commit()) {
+        Fail("create: cannot commit", writer_);
+        return SaveOutcome::Failed;
+    }
+    if (!existing) ++count_;
     generation_.fetch_add(1);
     return existing ? SaveOutcome::Updated : SaveOutcome::Created;
 }
 
-AttachOutcome ContributionStore::Attach(const std::string& name, std::string_view content) {
+AttachOutcome ContributionStore::Attach(const std::string& name, std::string_view content,
+                                        const std::optional<Uploader>& uploader) {
     const std::lock_guard lock(writeMutex_);
     Transaction transaction(writer_);
-    if (!transaction.Started()) return AttachOutcome::Failed;
+    if (!transaction.Started()) {
+        Fail("upload: cannot begin", writer_);
+        return AttachOutcome::Failed;
+    }
     long long id = 0;
     {
         ResetOnExit reset(findByHostfile_);
         findByHostfile_.Bind(1, name);
-        if (findByHostfile_.Step() != SQLITE_ROW) return AttachOutcome::UnknownHostfile;
+        const int result = findByHostfile_.Step();
+        if (result == SQLITE_DONE) return AttachOutcome::UnknownHostfile;
+        if (result != SQLITE_ROW) {
+            Fail("upload: cannot look the hostfile up", writer_);
+            return AttachOutcome::Failed;
+        }
         if (findByHostfile_.ColumnInteger(1) != 0) return AttachOutcome::AlreadyAttached;
+        if (uploader) {
+            if (findByHostfile_.Column(2) != uploader->address) return AttachOutcome::NotCreator;
+            // Records without a creation time (samples, earlier versions) are closed.
+            const long long created = findByHostfile_.ColumnInteger(3);
+            if (created <= 0 || uploader->time - created > uploader->windowSeconds) {
+                return AttachOutcome::WindowClosed;
+            }
+        }
         id = findByHostfile_.ColumnInteger(0);
     }
+    // Written and synced under a working name, renamed into place, then the
+    // mark committed: a crash before the commit leaves a file that no record
+    // holds, which the next start deletes.
+    const std::string path = FilePath(name);
+    const std::string working = FilePath("." + name + std::string(UploadSuffix));
+    if (!WriteNewFile(working, content)) {
+        const int errorNumber = errno;
+        ::unlink(working.c_str());
+        FailFile("upload: cannot write " + name, errorNumber);
+        return AttachOutcome::Failed;
+    }
+    Step("upload-written");
     {
         ResetOnExit reset(markFile_);
         markFile_.Bind(1, id);
-        if (markFile_.Step() != SQLITE_DONE) return AttachOutcome::Failed;
+        if (markFile_.Step() != SQLITE_DONE) {
+            Fail("upload: cannot mark the record", writer_);
+            ::unlink(working.c_str());
+            return AttachOutcome::Failed;
+        }
     }
-    // Written to a hidden file, synced and renamed into place: the name never
-    // shows a partial file. The lock keeps the record and the file in step.
-    const std::string path = FilePath(name);
-    if (!platform::ReplaceFileContent(path, content)) return AttachOutcome::Failed;
-    if (!transaction.Commit()) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    if (::rename(working.c_str(), path.c_str()) != 0) {
+        const int errorNumber = errno;
+        ::unlink(working.c_str());
+        FailFile("upload: cannot rename " + name, errorNumber);
         return AttachOutcome::Failed;
     }
+    if (!SyncDirectory(fileDirectory_)) {
+        const int errorNumber = errno;
+        ::unlink(path.c_str());
+        FailFile("upload: cannot sync the file directory", errorNumber);
+        return AttachOutcome::Failed;
+    }
+    Step("upload-renamed");
+    if (!transaction.Commit()) {
+        Fail("upload: cannot commit", writer_);
+        ::unlink(path.c_str());
+        return AttachOutcome::Failed;
+    }
+    fileVersion_.fetch_add(1);
     generation_.fetch_add(1);
+    Step("upload-committed");
     return AttachOutcome::Attached;
 }
 
@@ -209,14 +527,22 @@ RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_vi
                                         std::string_view password) {
     const std::lock_guard lock(writeMutex_);
     Transaction transaction(writer_);
-    if (!transaction.Started()) return RemoveOutcome::Failed;
+    if (!transaction.Started()) {
+        Fail("remove: cannot begin", writer_);
+        return RemoveOutcome::Failed;
+    }
     long long id = 0;
     std::string hostfile;
     bool hasFile = false;
     {
         ResetOnExit reset(findByXmlfile_);
         findByXmlfile_.Bind(1, xmlfile);
-        if (findByXmlfile_.Step() != SQLITE_ROW) return RemoveOutcome::NotFound;
+        const int result = findByXmlfile_.Step();
+        if (result == SQLITE_DONE) return RemoveOutcome::NotFound;
+        if (result != SQLITE_ROW) {
+            Fail("remove: cannot look the xmlfile up", writer_);
+            return RemoveOutcome::Failed;
+        }
         if (findByXmlfile_.Column(1) != contributor || findByXmlfile_.Column(2) != password) {
             return RemoveOutcome::NotOwner;
         }
@@ -227,23 +553,46 @@ RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_vi
     {
         ResetOnExit reset(remove_);
         remove_.Bind(1, id);
-        if (remove_.Step() != SQLITE_DONE) return RemoveOutcome::Failed;
+        if (remove_.Step() != SQLITE_DONE) {
+            Fail("remove: cannot delete the record", writer_);
+            return RemoveOutcome::Failed;
+        }
     }
-    // The file is moved aside first, so that a failed commit can put it back
-    // and a crash leaves only a hidden file, which the next start removes.
+    // The file is only moved aside before the commit: a crash then leaves the
+    // record with its file aside, which the next start puts back; after the
+    // commit the aside file belongs to no record and goes.
     const std::string path = FilePath(hostfile);
-    const std::string aside = FilePath("." + hostfile + ".removed");
-    std::error_code error;
+    const std::string aside = FilePath("." + hostfile + std::string(AsideSuffix));
+    bool moved = false;
     if (hasFile) {
-        std::filesystem::rename(path, aside, error);
-        if (error && error != std::errc::no_such_file_or_directory) return RemoveOutcome::Failed;
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            moved = true;
+        } else if (const int errorNumber = errno; errorNumber != ENOENT) {
+            FailFile("remove: cannot move " + hostfile + " aside", errorNumber);
+            return RemoveOutcome::Failed;
+        }
+        if (moved && !SyncDirectory(fileDirectory_)) {
+            const int errorNumber = errno;
+            ::rename(aside.c_str(), path.c_str());
+            FailFile("remove: cannot sync the file directory", errorNumber);
+            return RemoveOutcome::Failed;
+        }
+        Step("remove-aside");
     }
     if (!transaction.Commit()) {
-        if (hasFile && !error) std::filesystem::rename(aside, path, error);
+        Fail("remove: cannot commit", writer_);
+        if (moved) ::rename(aside.c_str(), path.c_str());
         return RemoveOutcome::Failed;
     }
+    --count_;
+    fileVersion_.fetch_add(1);
     generation_.fetch_add(1);
-    if (hasFile) std::filesystem::remove(aside, error);
+    Step("remove-committed");
+    if (moved && ::unlink(aside.c_str()) != 0) {
+        const int errorNumber = errno;
+        FailFile("remove: cannot delete " + hostfile, errorNumber);
+    }
+    Step("remove-deleted");
     return RemoveOutcome::Removed;
 }
 
@@ -267,12 +616,18 @@ std::shared_ptr<const std::string> ContributionStore::ListBody() {
     body->reserve(lastListSize_ + lastListSize_ / 16);
     {
         ResetOnExit reset(list_);
-        while (list_.Step() == SQLITE_ROW) {
+        int result = SQLITE_ROW;
+        while ((result = list_.Step()) == SQLITE_ROW) {
             for (int field = 0; field < static_cast<int>(RecordFieldCount); ++field) {
                 if (field != 0) *body += FieldSeparator;
                 *body += list_.Column(field);
             }
             *body += RecordSeparator;
+        }
+        // A list cut short by a read error is no list: never cached nor sent.
+        if (result != SQLITE_DONE) {
+            Fail("list: cannot read the contributions", separateReader_ ? reader_ : writer_);
+            return nullptr;
         }
     }
     lastListSize_ = body->size();
@@ -284,29 +639,50 @@ std::shared_ptr<const std::string> ContributionStore::ListBody() {
     return body;
 }
 
-std::optional<std::string> ContributionStore::ReadFile(std::string_view name) {
+ReadOutcome ContributionStore::ReadFile(std::string_view name, std::string& content) {
     {
         std::unique_lock lock(separateReader_ ? readMutex_ : writeMutex_);
         ResetOnExit reset(hasFile_);
         hasFile_.Bind(1, name);
-        if (hasFile_.Step() != SQLITE_ROW || hasFile_.ColumnInteger(0) == 0) return std::nullopt;
+        const int result = hasFile_.Step();
+        if (result == SQLITE_DONE) return ReadOutcome::NotFound;
+        if (result != SQLITE_ROW) {
+            Fail("read: cannot look the file up", separateReader_ ? reader_ : writer_);
+            return ReadOutcome::Failed;
+        }
+        if (hasFile_.ColumnInteger(0) == 0) return ReadOutcome::NotFound;
     }
+    if (ReadRegularFile(FilePath(name), content)) return ReadOutcome::Found;
+    // Gone between the look-up and the read: removed meanwhile.
+    const int errorNumber = errno;
+    if (errorNumber == ENOENT) return ReadOutcome::NotFound;
+    FailFile("read: cannot read " + std::string(name), errorNumber);
+    return ReadOutcome::Failed;
+}
+
+std::optional<std::string> ContributionStore::ReadFile(std::string_view name) {
     std::string content;
-    if (!platform::ReadWholeFile(FilePath(name), content)) return std::nullopt;
+    if (ReadFile(name, content) != ReadOutcome::Found) return std::nullopt;
     return content;
 }
 
 std::int64_t ContributionStore::Count() {
     std::unique_lock lock(separateReader_ ? readMutex_ : writeMutex_);
-    ResetOnExit reset(count_);
-    return count_.Step() == SQLITE_ROW ? count_.ColumnInteger(0) : 0;
+    ResetOnExit reset(countAll_);
+    if (countAll_.Step() == SQLITE_ROW) return countAll_.ColumnInteger(0);
+    Fail("count: cannot count the contributions", separateReader_ ? reader_ : writer_);
+    return -1;
 }
 
 bool ContributionStore::IsSeeded() {
     std::unique_lock lock(separateReader_ ? readMutex_ : writeMutex_);
     ResetOnExit reset(getMeta_);
     getMeta_.Bind(1, std::string_view("seeded"));
-    return getMeta_.Step() == SQLITE_ROW;
+    const int result = getMeta_.Step();
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        Fail("seed: cannot read the mark", separateReader_ ? reader_ : writer_);
+    }
+    return result == SQLITE_ROW;
 }
 
 bool ContributionStore::MarkSeeded() {
@@ -314,7 +690,9 @@ bool ContributionStore::MarkSeeded() {
     ResetOnExit reset(setMeta_);
     setMeta_.Bind(1, std::string_view("seeded"));
     setMeta_.Bind(2, std::string_view("1"));
-    return setMeta_.Step() == SQLITE_DONE;
+    if (setMeta_.Step() == SQLITE_DONE) return true;
+    Fail("seed: cannot write the mark", writer_);
+    return false;
 }
 
 }  // namespace zqc::server

@@ -17,6 +17,13 @@ constexpr std::size_t OtherBodyLimit = 64 * 1024;
 
 constexpr std::string_view HtmlType = "text/html; charset=windows-1252";
 
+// Built view pages kept for the views that follow: enough for the pages of a
+// few dozen files of the largest size.
+constexpr std::size_t ViewPageCacheBytes = 48 * 1024 * 1024;
+
+// The span of the create rate.
+constexpr auto RateSpan = std::chrono::minutes{1};
+
 std::shared_ptr<const std::string> Body(std::string text) {
     return std::make_shared<const std::string>(std::move(text));
 }
@@ -47,8 +54,34 @@ HttpResponse TextResponse(int status, std::string_view text, std::string note) {
     return response;
 }
 
-RequestHandler::RequestHandler(ContributionStore& store, std::size_t maxUpload)
-    : store_(store), maxUpload_(maxUpload) {}
+RequestHandler::RequestHandler(ContributionStore& store, std::size_t maxUpload, HandlerLimits limits, Clock clock)
+    : store_(store),
+      maxUpload_(maxUpload),
+      limits_(limits),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      pages_(ViewPageCacheBytes) {}
+
+std::int64_t RequestHandler::Seconds(std::chrono::system_clock::time_point time) const {
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+bool RequestHandler::TakeCreate(const std::string& address, std::chrono::system_clock::time_point now) {
+    const std::lock_guard lock(createMutex_);
+    const auto since = now - RateSpan;
+    // Addresses quiet for a minute are forgotten now and then, so that the
+    // map holds only the clients of the last minute or so.
+    if (now - lastPrune_ >= RateSpan || now < lastPrune_) {
+        for (auto entry = recentCreates_.begin(); entry != recentCreates_.end();) {
+            entry = entry->second.empty() || entry->second.back() <= since ? recentCreates_.erase(entry) : ++entry;
+        }
+        lastPrune_ = now;
+    }
+    auto& times = recentCreates_[address];
+    while (!times.empty() && times.front() <= since) times.pop_front();
+    if (times.size() >= limits_.createRate) return false;
+    times.push_back(now);
+    return true;
+}
 
 std::size_t RequestHandler::BodyLimit(std::string_view target) const {
     return SplitRequestTarget(target).path == UploadPath ? maxUpload_ + UploadFramingBytes : OtherBodyLimit;
@@ -60,7 +93,7 @@ HttpResponse RequestHandler::Handle(const HttpRequest& request) {
     const bool post = request.method == "POST";
     const auto notAllowed = [] { return TextResponse(405, "Method not allowed", "method"); };
     if (path == ListPath) return get || post ? List() : notAllowed();
-    if (path == CreatePath) return post ? Create(query) : notAllowed();
+    if (path == CreatePath) return post ? Create(query, request.remoteAddress) : notAllowed();
     if (path == UploadPath) return post ? Upload(request) : notAllowed();
     if (path == RemovePath) return post ? Remove(query) : notAllowed();
     if (path == ViewPath) return get || post ? View(query) : notAllowed();
@@ -71,10 +104,11 @@ HttpResponse RequestHandler::Handle(const HttpRequest& request) {
 HttpResponse RequestHandler::List() {
     HttpResponse response;
     response.body = store_.ListBody();
+    if (!response.body) return TextResponse(500, "The library could not be read", "store failed");
     return response;
 }
 
-HttpResponse RequestHandler::Create(std::string_view query) {
+HttpResponse RequestHandler::Create(std::string_view query, const std::string& address) {
     const auto pairs = DecodeQuery(query);
     if (!pairs) return TextResponse(400, "Bad escape in the query", "bad escape");
     ContributionRecord record;
@@ -92,7 +126,9 @@ HttpResponse RequestHandler::Create(std::string_view query) {
     if (record[FieldContributor].empty() || record[FieldPassword].empty()) {
         return TextResponse(400, "Contributor and password are required", "no contributor or password");
     }
-    switch (store_.Save(record)) {
+    const auto now = clock_();
+    if (!TakeCreate(address, now)) return TextResponse(429, "Too many creates from this address", "create rate");
+    switch (store_.Save(record, {address, Seconds(now), limits_.maxContributions})) {
     case SaveOutcome::Created: return TextResponse(201, "Created");
     case SaveOutcome::Updated: return TextResponse(200, "Updated");
     case SaveOutcome::NotOwner: return TextResponse(403, "Not the contributor's", "not owner");
@@ -100,6 +136,7 @@ HttpResponse RequestHandler::Create(std::string_view query) {
         return TextResponse(409, "Another contribution uses this hostfile", "hostfile taken");
     case SaveOutcome::HostfileLocked:
         return TextResponse(409, "The hostfile of a contribution with its file cannot change", "hostfile locked");
+    case SaveOutcome::LibraryFull: return TextResponse(507, "The library is full", "library full");
     case SaveOutcome::Failed: break;
     }
     return TextResponse(500, "The contribution could not be stored", "store failed");
@@ -113,12 +150,18 @@ HttpResponse RequestHandler::Upload(const HttpRequest& request) {
     const std::string name(NamePart(part->filename));
     if (!IsSafeName(name)) return TextResponse(400, "Unsafe file name", "unsafe name");
     if (part->content.size() > maxUpload_) return TextResponse(413, "The file is too large", "too large");
-    switch (store_.Attach(name, part->content)) {
+    const Uploader uploader{request.remoteAddress, Seconds(clock_()),
+                            std::chrono::duration_cast<std::chrono::seconds>(limits_.uploadWindow).count()};
+    switch (store_.Attach(name, part->content, uploader)) {
     case AttachOutcome::Attached: return TextResponse(201, "Stored");
     case AttachOutcome::UnknownHostfile:
         return TextResponse(403, "No contribution waits for this file", "unknown hostfile");
     case AttachOutcome::AlreadyAttached:
         return TextResponse(403, "This contribution has its file already", "already uploaded");
+    case AttachOutcome::NotCreator:
+        return TextResponse(403, "Only the creator of this contribution may send its file", "not creator");
+    case AttachOutcome::WindowClosed:
+        return TextResponse(403, "The time to send this file has passed", "upload window closed");
     case AttachOutcome::Failed: break;
     }
     return TextResponse(500, "The file could not be stored", "store failed");
@@ -153,18 +196,38 @@ HttpResponse RequestHandler::View(std::string_view query) {
     if (name == nullptr || !IsSafeName(*name)) {
         return HtmlResponse(400, BuildMessagePage("No valid file name"), "unsafe name");
     }
-    const auto content = store_.ReadFile(*name);
-    if (!content) return HtmlResponse(404, BuildMessagePage("File not found: " + *name), "no file");
-    return HtmlResponse(200, BuildViewPage(*name, *content));
+    // The version is read before the file, so that a page is never kept as
+    // newer than the file it shows.
+    ReadOutcome outcome = ReadOutcome::Found;
+    auto page = pages_.Get(*name, store_.FileVersion(), [&]() -> std::shared_ptr<const std::string> {
+        std::string content;
+        outcome = store_.ReadFile(*name, content);
+        if (outcome != ReadOutcome::Found) return nullptr;
+        return Body(BuildViewPage(*name, content));
+    });
+    if (outcome == ReadOutcome::NotFound) {
+        return HtmlResponse(404, BuildMessagePage("File not found: " + *name), "no file");
+    }
+    if (outcome == ReadOutcome::Failed || !page) {
+        return HtmlResponse(500, BuildMessagePage("The file could not be read"), "store failed");
+    }
+    HttpResponse response;
+    response.contentType = HtmlType;
+    response.body = std::move(page);
+    return response;
 }
 
 HttpResponse RequestHandler::File(std::string_view name) {
     if (!IsSafeName(name)) return TextResponse(404, "Not found", "unsafe name");
-    auto content = store_.ReadFile(name);
-    if (!content) return TextResponse(404, "Not found", "no file");
+    std::string content;
+    switch (store_.ReadFile(name, content)) {
+    case ReadOutcome::Found: break;
+    case ReadOutcome::NotFound: return TextResponse(404, "Not found", "no file");
+    case ReadOutcome::Failed: return TextResponse(500, "The file could not be read", "store failed");
+    }
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.body = Body(std::move(*content));
+    response.body = Body(std::move(content));
     return response;
 }
 

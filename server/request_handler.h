@@ -4,12 +4,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "server/contribution_store.h"
 #include "server/request_body.h"
+#include "server/view_page.h"
 
 namespace zqc::server {
 
@@ -55,8 +60,12 @@ struct HttpResponse {
 
 class RequestHandler {
 public:
-    /// Serves from store; files above maxUpload bytes are refused.
-    RequestHandler(ContributionStore& store, std::size_t maxUpload);
+    /// The time now; tests give one they can set.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    /// Serves from store; files above maxUpload bytes are refused, and limits
+    /// bound what one client may do. Without a clock the system's is used.
+    RequestHandler(ContributionStore& store, std::size_t maxUpload, HandlerLimits limits = {}, Clock clock = {});
 
     /// The most body bytes a request to target may carry, checked before the
     /// body is read.
@@ -67,14 +76,26 @@ public:
 
 private:
     HttpResponse List();
-    HttpResponse Create(std::string_view query);
+    HttpResponse Create(std::string_view query, const std::string& address);
     HttpResponse Upload(const HttpRequest& request);
     HttpResponse Remove(std::string_view query);
     HttpResponse View(std::string_view query);
     HttpResponse File(std::string_view name);
+    /// Counts a create of address now; false when it made its limit within the last minute.
+    bool TakeCreate(const std::string& address, std::chrono::system_clock::time_point now);
+    std::int64_t Seconds(std::chrono::system_clock::time_point time) const;
 
     ContributionStore& store_;
     std::size_t maxUpload_;
+    HandlerLimits limits_;
+    Clock clock_;
+
+    std::mutex createMutex_;
+    // The times of each address's creates of the last minute, oldest first.
+    std::unordered_map<std::string, std::deque<std::chrono::system_clock::time_point>> recentCreates_;
+    std::chrono::system_clock::time_point lastPrune_{};
+
+    ViewPageCache pages_;
 };
 
 /// The answer with status, a one-line plain-text body and the note for the log.

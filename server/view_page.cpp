@@ -7,15 +7,82 @@ namespace zqc::server {
 namespace {
 
 constexpr std::string_view PageHead =
-    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"windows-1252\">\n<title>";
+    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"windows-1252\">\n"
+    "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">\n<title>";
 constexpr std::string_view PageStyle =
     "</title>\n<style>\n"
     "body { margin: 0; background: #fff; }\n"
-    "pre.code { margin: 0; padding: 4px; font: 13px/1.35 \"Courier New\", Courier, monospace; }\n"
-    ".number { color: #888; background: #f2f2f2; padding-right: 6px; margin-right: 6px;"
-    " user-select: none; -webkit-user-select: none; }\n"
-    "</style>\n</head>\n<body>\n";
+    "pre.code { margin: 0; padding: 4px; font: 13px/1.35 \"Courier New\", Courier, monospace;"
+    " counter-reset: line; }\n";
+// The numbers are the line elements' generated content: no digits in the
+// page, and none in what the user copies from it.
+constexpr std::string_view NumberStyleHead =
+    "pre.code i { font-style: normal; counter-increment: line; }\n"
+    "pre.code i:before { content: counter(line); display: inline-block; min-width: ";
+constexpr std::string_view NumberStyleTail =
+    "ch; text-align: right; color: #888; background: #f2f2f2; padding-right: 6px; margin-right: 6px;"
+    " user-select: none; -webkit-user-select: none; }\n";
+constexpr std::string_view BodyHead = "</style>\n</head>\n<body>\n";
 constexpr std::string_view PageTail = "</body>\n</html>\n";
+constexpr std::string_view LineStart = "<i></i>";
+
+// Counts the bytes that Appender would write, so that the page is built into
+// a buffer of its exact size.
+struct Counter {
+    std::size_t size = 0;
+    void Add(std::string_view text) { size += text.size(); }
+};
+
+struct Appender {
+    std::string& page;
+    void Add(std::string_view text) { page.append(text); }
+};
+
+// In element content only "&" and "<" (and ">" for old parsers) need a
+// reference; quotes stay as they are, which keeps the page small.
+template <typename Out>
+void AddEscapedText(Out& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view reference;
+        switch (text[i]) {
+        case '&': reference = "&amp;"; break;
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        default: continue;
+        }
+        out.Add(text.substr(run, i - run));
+        out.Add(reference);
+        run = i + 1;
+    }
+    out.Add(text.substr(run));
+}
+
+template <typename Out>
+void RenderViewPage(Out& out, std::string_view escapedTitle, std::string_view width, std::string_view content) {
+    out.Add(PageHead);
+    out.Add(escapedTitle);
+    out.Add(PageStyle);
+    out.Add(NumberStyleHead);
+    out.Add(width);
+    out.Add(NumberStyleTail);
+    out.Add(BodyHead);
+    out.Add("<pre class=\"code\">");
+    // Lines end at LF; a CR before it belongs to the line break. A last line
+    // without a break still counts, an empty text shows no line.
+    for (std::size_t start = 0; start < content.size();) {
+        std::size_t stop = content.find('\n', start);
+        const std::size_t next = stop == std::string_view::npos ? content.size() : stop + 1;
+        if (stop == std::string_view::npos) stop = content.size();
+        if (stop > start && content[stop - 1] == '\r') --stop;
+        out.Add(LineStart);
+        AddEscapedText(out, content.substr(start, stop - start));
+        out.Add("\n");
+        start = next;
+    }
+    out.Add("</pre>\n");
+    out.Add(PageTail);
+}
 
 }  // namespace
 
@@ -36,39 +103,22 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::string BuildViewPage(std::string_view title, std::string_view content) {
-    // Lines end at LF; a CR before it belongs to the line break. A last line
-    // without a break still counts, an empty text shows no line.
     std::size_t lineCount = 0;
     for (std::size_t start = 0; start < content.size(); ++lineCount) {
         const std::size_t stop = content.find('\n', start);
         start = stop == std::string_view::npos ? content.size() : stop + 1;
     }
-    int width = 1;
-    for (std::size_t n = lineCount; n >= 10; n /= 10) ++width;
+    int digits = 1;
+    for (std::size_t n = lineCount; n >= 10; n /= 10) ++digits;
+    const std::string width = std::to_string(digits);
+    const std::string escapedTitle = EscapeHtml(title);
 
+    Counter counter;
+    RenderViewPage(counter, escapedTitle, width, content);
     std::string page;
-    page.reserve(content.size() + content.size() / 4 + lineCount * 40 + 512);
-    page += PageHead;
-    page += EscapeHtml(title);
-    page += PageStyle;
-    page += "<pre class=\"code\">";
-    std::size_t number = 0;
-    for (std::size_t start = 0; start < content.size();) {
-        std::size_t stop = content.find('\n', start);
-        const std::size_t next = stop == std::string_view::npos ? content.size() : stop + 1;
-        if (stop == std::string_view::npos) stop = content.size();
-        if (stop > start && content[stop - 1] == '\r') --stop;
-        char label[32];
-        std::snprintf(label, sizeof label, "%*zu", width, ++number);
-        page += "<span class=\"number\">";
-        page += label;
-        page += "</span>";
-        page += EscapeHtml(content.substr(start, stop - start));
-        page += '\n';
-        start = next;
-    }
-    page += "</pre>\n";
-    page += PageTail;
+    page.reserve(counter.size);
+    Appender appender{page};
+    RenderViewPage(appender, escapedTitle, width, content);
     return page;
 }
 
@@ -77,11 +127,49 @@ std::string BuildMessagePage(std::string_view message) {
     page += PageHead;
     page += EscapeHtml(message);
     page += PageStyle;
+    page += BodyHead;
     page += "<p>";
     page += EscapeHtml(message);
     page += "</p>\n";
     page += PageTail;
     return page;
+}
+
+ViewPageCache::ViewPageCache(std::size_t byteLimit) : byteLimit_(byteLimit) {}
+
+std::size_t ViewPageCache::KeptBytes() const {
+    const std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+std::shared_ptr<const std::string> ViewPageCache::Find(std::string_view name, std::uint64_t version) {
+    const std::lock_guard lock(mutex_);
+    if (version > version_) {
+        // A file was stored or removed since: every page may be out of date.
+        entries_.clear();
+        index_.clear();
+        bytes_ = 0;
+        version_ = version;
+        return nullptr;
+    }
+    if (version < version_) return nullptr;  // read before the latest change
+    const auto found = index_.find(std::string(name));
+    if (found == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return found->second->page;
+}
+
+void ViewPageCache::Keep(std::string_view name, std::uint64_t version, std::shared_ptr<const std::string> page) {
+    const std::lock_guard lock(mutex_);
+    if (version != version_ || page->size() > byteLimit_ || index_.count(std::string(name)) != 0) return;
+    entries_.push_front({std::string(name), page});
+    index_.emplace(entries_.front().name, entries_.begin());
+    bytes_ += page->size();
+    while (bytes_ > byteLimit_) {
+        bytes_ -= entries_.back().page->size();
+        index_.erase(entries_.back().name);
+        entries_.pop_back();
+    }
 }
 
 }  // namespace zqc::server

@@ -144,9 +144,8 @@ TEST_F(ServerFlow, TheViewPageEscapesTheStoredText) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=windows-1252");
     EXPECT_EQ(page.body.find("<script>"), std::string::npos);
-    EXPECT_NE(page.body.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(page.body.find("If a &lt; b And c &gt; d : Debug &quot;caf\xE9&quot; : EndIf"), std::string::npos);
-    EXPECT_NE(page.body.find("<span class=\"number\">2</span>"), std::string::npos);
+    EXPECT_NE(page.body.find("<i></i>&lt;script&gt;alert(\"x\")&lt;/script&gt;\n"), std::string::npos);
+    EXPECT_NE(page.body.find("<i></i>If a &lt; b And c &gt; d : Debug \"caf\xE9\" : EndIf\n"), std::string::npos);
 
     const HttpAnswer missing = Send("GET /zqc/zqcview.php?&file=C1.000.bin HTTP/1.0\r\n\r\n");
     EXPECT_EQ(missing.status, 404);
@@ -175,7 +174,7 @@ TEST_F(ServerFlow, UnsafeNamesAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(StoredFiles().empty());
     const auto data = DirectoryNames(server.DataDirectory());
     for (const std::string& name : data) {
-        EXPECT_TRUE(name == "upload" || name.starts_with("zqc.sqlite3")) << name;
+        EXPECT_TRUE(name == "upload" || name == "zqc-server.lock" || name.starts_with("zqc.sqlite3")) << name;
     }
 }
 

@@ -107,24 +107,77 @@ TEST_F(HandlerTest, RemovalWithoutCredentialsIsRefused) {
     EXPECT_EQ(store->Count(), 1);
 }
 
-TEST(ViewPage, EscapesTheTextAndNumbersEachLine) {
-    const std::string page = BuildViewPage("a.zq", "<script>alert('x')</script>\r\nb & \"c\"\n\nlast");
-    EXPECT_NE(page.find("<meta charset=\"windows-1252\">"), std::string::npos);
-    EXPECT_EQ(page.find("<script>"), std::string::npos);
-    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;\n"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"number\">2</span>b &amp; &quot;c&quot;\n"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"number\">3</span>\n"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"number\">4</span>last\n"), std::string::npos);
-    EXPECT_EQ(page.find("<span class=\"number\">5</span>"), std::string::npos);
-    EXPECT_EQ(page.find('\r'), std::string::npos);
+// The lines of the view page's block, each after its line mark.
+std::vector<std::string> PageLines(const std::string& page) {
+    const std::size_t start = page.find("<pre class=\"code\">");
+    const std::size_t stop = page.find("</pre>");
+    std::vector<std::string> lines;
+    if (start == std::string::npos || stop == std::string::npos) return lines;
+    std::string_view block(page.data() + start + 18, stop - start - 18);
+    while (!block.empty()) {
+        const std::size_t end = block.find('\n');
+        lines.emplace_back(block.substr(0, end));
+        block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
+    }
+    return lines;
 }
 
-TEST(ViewPage, PadsTheNumbersToOneWidth) {
-    std::string text;
-    for (int i = 0; i < 10; ++i) text += "x\n";
-    const std::string page = BuildViewPage("a.zq", text);
-    EXPECT_NE(page.find("<span class=\"number\"> 1</span>x"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"number\">10</span>x"), std::string::npos);
+TEST(ViewPage, EscapesTheTextAndMarksEachLine) {
+    const std::string page =
+        BuildViewPage("<a\"b>.zq", "<script>alert('x')</script>\r\nb & \"c\"\n\nlast\rline\x80\xE9");
+    EXPECT_NE(page.find("<meta charset=\"windows-1252\">"), std::string::npos);
+    EXPECT_NE(page.find("<title>&lt;a&quot;b&gt;.zq</title>"), std::string::npos);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_EQ(PageLines(page), (std::vector<std::string>{
+                                   "<i></i>&lt;script&gt;alert('x')&lt;/script&gt;",
+                                   "<i></i>b &amp; \"c\"",
+                                   "<i></i>",
+                                   "<i></i>last\rline\x80\xE9",
+                               }));
+    EXPECT_TRUE(PageLines(BuildViewPage("e.zq", "")).empty()) << "an empty text shows no line";
+    EXPECT_EQ(PageLines(BuildViewPage("a.zq", "one\n")).size(), 1u) << "a last line break opens no line";
+}
+
+TEST(ViewPage, TheNumbersColumnIsAsWideAsTheLastNumber) {
+    struct Case {
+        std::size_t lines;
+        const char* width;
+    };
+    for (const Case c : {Case{1, "min-width: 1ch"}, Case{9, "min-width: 1ch"}, Case{10, "min-width: 2ch"},
+                         Case{1000, "min-width: 4ch"}}) {
+        std::string text;
+        for (std::size_t i = 0; i < c.lines; ++i) text += "x\n";
+        EXPECT_NE(BuildViewPage("a.zq", text).find(c.width), std::string::npos) << c.lines;
+    }
+}
+
+TEST(ViewPage, APageIsAFewTimesItsFileAtMost) {
+    // The texts that cost the most markup per byte of the file.
+    const std::size_t size = 1 << 20;
+    struct Case {
+        const char* name;
+        std::string text;
+        double most;
+    };
+    const Case cases[] = {
+        {"line breaks only", std::string(size, '\n'), 8.01},
+        {"ampersands only", std::string(size, '&'), 5.01},
+        {"CR LF lines", [&] {
+             std::string text;
+             while (text.size() < size) text += "\r\n";
+             return text;
+         }(), 4.01},
+        {"source lines", [&] {
+             std::string text;
+             while (text.size() < size) text += "    If x < 10 : x + 1 : EndIf\r\n";
+             return text;
+         }(), 1.4},
+    };
+    for (const Case& c : cases) {
+        const std::string page = BuildViewPage("a.zq", c.text);
+        EXPECT_LE(static_cast<double>(page.size()), c.most * static_cast<double>(c.text.size())) << c.name;
+        EXPECT_LE(page.capacity(), page.size() + 32) << c.name << ": built into a buffer of its exact size";
+    }
 }
 
 }  // namespace
