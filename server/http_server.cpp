@@ -1,24 +1,34 @@
 #include "server/http_server.h"
 
+#include <unistd.h>
+#include <sys/uio.h>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "server/form_query.h"
+#include "server/request_body.h"
 
 namespace zqc::server {
 
@@ -33,39 +43,215 @@ using Clock = std::chrono::steady_clock;
 // After the answer, what a client still sends is read and dropped for a while,
 // so that closing does not reset the connection before the answer is read.
 constexpr std::size_t DrainLimit = std::size_t{16} << 20;
+// Connections refused for being one too many still get their 503 read; a few
+// at a time, the others are closed at once.
+constexpr unsigned MaxRefusing = 64;
+// Creates whose target exceeds the header limit, read at once: each holds up to
+// createTargetLimit bytes.
+constexpr unsigned MaxLongHeaders = 32;
+
+// Answers that need no allocation: for a connection refused for being one too
+// many, and for a request that ran out of memory.
+constexpr std::string_view TooManyConnections =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+    "X-Content-Type-Options: nosniff\r\nContent-Length: 21\r\nConnection: close\r\n\r\n"
+    "Too many connections\n";
+constexpr std::string_view OutOfMemory =
+    "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+    "X-Content-Type-Options: nosniff\r\nContent-Length: 14\r\nConnection: close\r\n\r\n"
+    "Out of memory\n";
 
 std::string ToString(beast::string_view text) { return std::string(text.data(), text.size()); }
 
+// A request body written to a spool file as it arrives, so that a body costs
+// no memory until the whole of it is there; nothing is reserved from the
+// announced length.
+struct SpoolBody {
+    struct value_type {
+        value_type() = default;
+        value_type(const value_type&) = delete;
+        value_type& operator=(const value_type&) = delete;
+        ~value_type() {
+            if (fd >= 0) ::close(fd);
+        }
+        const std::string* directory = nullptr;
+        int fd = -1;
+        std::uint64_t size = 0;
+        int writeError = 0;  ///< errno of a failed spool write, 0 when none failed
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+        void init(const boost::optional<std::uint64_t>&, beast::error_code& error) { error = {}; }
+
+        template <class Buffers>
+        std::size_t put(const Buffers& buffers, beast::error_code& error) {
+            std::size_t written = 0;
+            for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers); ++it) {
+                const asio::const_buffer piece = *it;
+                if (!Write(static_cast<const char*>(piece.data()), piece.size())) {
+                    error = beast::error_code(body_.writeError, boost::system::generic_category());
+                    return written;
+                }
+                written += piece.size();
+            }
+            error = {};
+            return written;
+        }
+
+        void finish(beast::error_code& error) { error = {}; }
+
+    private:
+        bool Write(const char* data, std::size_t size) {
+            if (size == 0) return true;
+            if (body_.fd < 0) {
+                body_.fd = OpenSpoolFile(*body_.directory);
+                if (body_.fd < 0) return Failed();
+            }
+            while (size > 0) {
+                const ssize_t count = ::write(body_.fd, data, size);
+                if (count < 0 && errno == EINTR) continue;
+                if (count <= 0) return Failed();
+                data += count;
+                size -= static_cast<std::size_t>(count);
+                body_.size += static_cast<std::uint64_t>(count);
+            }
+            return true;
+        }
+        bool Failed() {
+            body_.writeError = errno ? errno : EIO;
+            return false;
+        }
+
+        value_type& body_;
+    };
+};
+
+using Parser = http::request_parser<SpoolBody>;
+
+// What the sessions of one server share.
+struct Shared {
+    RequestHandler& handler;
+    const HttpServerOptions& options;
+    const HttpServer::Logger& logger;
+    std::string spoolDirectory;
+    std::atomic<std::size_t> connections{0};
+    std::atomic<unsigned> refusing{0};
+    std::atomic<unsigned> longHeaders{0};
+};
+
+std::string RemoteAddress(const tcp::socket& socket) {
+    beast::error_code ignored;
+    const auto endpoint = socket.remote_endpoint(ignored);
+    if (ignored) return {};
+    auto address = endpoint.address();
+    // An IPv4 client of a dual-stack socket is the IPv4 address it came from.
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
+// The start of a request line that names the create path.
+bool NamesCreate(std::string_view head) {
+    const std::size_t space = head.find(' ');
+    return space != std::string_view::npos && space < 16 && head.substr(space + 1).starts_with(CreatePath);
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, RequestHandler& handler, const HttpServerOptions& options,
-            const HttpServer::Logger& logger)
-        : stream_(std::move(socket)), handler_(handler), options_(options), logger_(logger) {
-        beast::error_code ignored;
-        const auto endpoint = stream_.socket().remote_endpoint(ignored);
-        if (!ignored) remote_ = endpoint.address().to_string();
+    Session(tcp::socket socket, Shared& shared)
+        : stream_(std::move(socket)), shared_(shared), options_(shared.options) {
+        ++shared_.connections;
+        remote_ = RemoteAddress(stream_.socket());
+    }
+    ~Session() {
+        ReleaseLongHeader();
+        --shared_.connections;
     }
 
     void Start() {
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            self->Guarded([&] { self->ReadHeader(); });
+        });
     }
 
 private:
-    void ReadHeader() {
+    // Runs step; a failed allocation fails this request alone, with 500 when
+    // an answer can still go out.
+    template <typename Step>
+    void Guarded(Step&& step) {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            FailOutOfMemory();
+        } catch (const std::exception&) {
+            FailOutOfMemory();
+        }
+    }
+
+    void FailOutOfMemory() {
+        try {
+            parser_.reset();
+            response_.reset();
+            body_.reset();
+            stream_.expires_after(options_.writeTimeout);
+            asio::async_write(stream_, asio::buffer(OutOfMemory.data(), OutOfMemory.size()),
+                              [self = shared_from_this()](beast::error_code, std::size_t) {
+                                  try {
+                                      self->Log(500, 13, "out of memory");
+                                  } catch (...) {
+                                  }
+                                  self->Close();
+                              });
+        } catch (...) {
+            Close();
+        }
+    }
+
+    // The per-read time-out, cut short by the whole request's deadline.
+    void ExpireForReading() {
+        stream_.expires_at(std::min(Clock::now() + options_.readTimeout, deadline_));
+    }
+
+    void ReadHeader(std::size_t headerLimit = 0) {
+        if (headerLimit == 0) {
+            ReleaseLongHeader();
+            // A long create's buffer is given back before the next request.
+            if (buffer_.capacity() > options_.headerLimit * 2) buffer_.shrink_to_fit();
+            deadline_ = Clock::now() + options_.requestTimeout;
+        }
         parser_.emplace();
-        parser_->header_limit(static_cast<std::uint32_t>(options_.headerLimit));
+        parser_->get().body().directory = &shared_.spoolDirectory;
+        parser_->header_limit(static_cast<std::uint32_t>(headerLimit ? headerLimit : options_.headerLimit));
         // The limit depends on the target; it is set once the header is in.
         // (Not boost::none: this Beast compares a length with none as larger.)
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        stream_.expires_after(options_.readTimeout);
+        ExpireForReading();
         http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                    self->OnHeader(error);
+                                [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                    self->Guarded([&] { self->OnHeader(error, bytes); });
                                 });
     }
 
-    void OnHeader(beast::error_code error) {
+    bool DeadlinePassed() const { return Clock::now() >= deadline_; }
+
+    void OnHeader(beast::error_code error, std::size_t headerBytes) {
         started_ = Clock::now();
+        if (error == http::error::header_limit && !longHeader_) {
+            // The header parser takes nothing from the buffer until the whole
+            // header is in, so a create may be read again with its larger limit.
+            const auto data = buffer_.data();
+            const std::string_view head(static_cast<const char*>(data.data()), data.size());
+            if (NamesCreate(head) && ++shared_.longHeaders <= MaxLongHeaders) {
+                longHeader_ = true;
+                return ReadHeader(options_.createTargetLimit + options_.headerLimit);
+            }
+            if (NamesCreate(head)) --shared_.longHeaders;
+        }
         if (error) {
             if (error == http::error::header_limit) {
                 return Answer(TextResponse(431, "Request header too large", "header too large"), false);
@@ -76,9 +262,10 @@ private:
                 error == http::error::partial_message) {
                 // A kept-alive connection that simply ends is no request.
                 if (!(nothingCame && requests_ > 0)) {
-                    Log(0, 0, nothingCame ? (error == beast::error::timeout ? "dropped: nothing sent in time"
-                                                                           : "dropped: closed without a request")
-                                          : "dropped: request header cut off");
+                    const bool late = error == beast::error::timeout;
+                    Log(0, 0, nothingCame ? (late ? "dropped: nothing sent in time" : "dropped: closed without a request")
+                              : late && DeadlinePassed() ? "dropped: request not complete in time"
+                                                         : "dropped: request header cut off");
                 }
                 return Close();
             }
@@ -87,7 +274,12 @@ private:
         const auto& request = parser_->get();
         method_ = ToString(request.method_string());
         target_ = ToString(request.target());
-        const std::size_t limit = handler_.BodyLimit(target_);
+        if (longHeader_ && (SplitRequestTarget(target_).path != CreatePath ||
+                            target_.size() > options_.createTargetLimit ||
+                            headerBytes - target_.size() > options_.headerLimit)) {
+            return Answer(TextResponse(431, "Request header too large", "header too large"), false);
+        }
+        const std::size_t limit = shared_.handler.BodyLimit(target_);
         if (const auto length = parser_->content_length(); length && *length > limit) {
             return Answer(TextResponse(413, "Request body too large", "body too large"), false);
         }
@@ -97,11 +289,11 @@ private:
     }
 
     void ReadBody() {
-        // Each piece must come within the time-out; a stalled upload is dropped.
-        stream_.expires_after(options_.readTimeout);
+        // Each piece must come within the time-out, and the whole by the deadline.
+        ExpireForReading();
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                  self->OnBody(error);
+                                  self->Guarded([&] { self->OnBody(error); });
                               });
     }
 
@@ -109,8 +301,17 @@ private:
         if (error == http::error::body_limit) {
             return Answer(TextResponse(413, "Request body too large", "body too large"), false);
         }
+        if (const int code = parser_->get().body().writeError) {
+            return Answer(TextResponse(500, "The request could not be stored",
+                                       std::string("body spool failed: ") + std::strerror(code)),
+                          false);
+        }
         if (error) {
-            Log(0, 0, "dropped: body cut off (" + error.message() + ")");
+            if (error == beast::error::timeout && DeadlinePassed()) {
+                Log(0, 0, "dropped: request not complete in time");
+            } else {
+                Log(0, 0, "dropped: body cut off (" + error.message() + ")");
+            }
             return Close();
         }
         if (parser_->is_done()) return Dispatch();
@@ -124,15 +325,25 @@ private:
         plain.method = method_;
         plain.target = target_;
         plain.contentType = ToString(request[http::field::content_type]);
-        plain.body = std::move(request.body());
         plain.remoteAddress = remote_;
+        auto& spool = request.body();
+        if (spool.size > 0) {
+            plain.body = RequestBody::MapFile(spool.fd, spool.size);
+            if (plain.body.empty()) {
+                return Answer(TextResponse(500, "The request could not be read",
+                                           std::string("body map failed: ") + std::strerror(errno)),
+                              false);
+            }
+        }
         // HTTP/1.0 answers always close: the client reads until the server closes.
         const bool keepAlive = request.version() >= 11 && request.keep_alive();
         HttpResponse answer;
         try {
-            answer = handler_.Handle(plain);
+            answer = shared_.handler.Handle(plain);
+        } catch (const std::bad_alloc&) {
+            answer = TextResponse(500, "Internal error", "out of memory");
         } catch (const std::exception&) {
-            // Out of memory, for example: this request fails, the pool thread lives on.
+            // This request fails, the pool thread lives on.
             answer = TextResponse(500, "Internal error", "exception");
         }
         Answer(std::move(answer), keepAlive);
@@ -140,11 +351,15 @@ private:
 
     void Answer(HttpResponse answer, bool keepAlive) {
         const unsigned version = parser_ && parser_->is_header_done() && parser_->get().version() == 10 ? 10 : 11;
+        // The request's spool file and buffers go before the answer is written.
+        parser_.reset();
+        ReleaseLongHeader();
         body_ = answer.body ? answer.body : std::make_shared<const std::string>();
         auto response = std::make_shared<http::response<http::span_body<const char>>>();
         response->version(version);
         response->result(static_cast<unsigned>(answer.status));
         response->set(http::field::content_type, answer.contentType);
+        response->set("X-Content-Type-Options", "nosniff");
         response->body() = beast::span<const char>(body_->data(), body_->size());
         response->keep_alive(keepAlive);
         if (!keepAlive) response->set(http::field::connection, "close");
@@ -156,7 +371,7 @@ private:
         stream_.expires_after(options_.writeTimeout);
         http::async_write(stream_, *response,
                           [self = shared_from_this()](beast::error_code error, std::size_t) {
-                              self->OnWritten(error);
+                              self->Guarded([&] { self->OnWritten(error); });
                           });
     }
 
@@ -174,11 +389,14 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(options_.readTimeout);
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        drain_ = std::make_unique<std::array<char, 16 * 1024>>();
         DrainSome();
     }
 
     void DrainSome() {
-        stream_.async_read_some(asio::buffer(drain_),
+        stream_.async_read_some(asio::buffer(*drain_),
                                 [self = shared_from_this()](beast::error_code error, std::size_t count) {
                                     self->drained_ += count;
                                     if (error || self->drained_ > DrainLimit) return self->Close();
@@ -192,38 +410,79 @@ private:
         stream_.close();
     }
 
+    void ReleaseLongHeader() {
+        if (longHeader_) --shared_.longHeaders;
+        longHeader_ = false;
+    }
+
     void Log(int status, std::size_t bytes, std::string note) {
-        if (!logger_) return;
-        RequestLogEntry entry;
-        entry.remote = remote_;
-        entry.method = method_.empty() ? "-" : method_;
-        entry.path = target_.empty() ? "-" : std::string(SplitRequestTarget(target_).path);
-        entry.status = status;
-        entry.bytes = bytes;
-        entry.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
-        entry.note = std::move(note);
-        logger_(entry);
+        if (shared_.logger) {
+            RequestLogEntry entry;
+            entry.remote = remote_;
+            entry.method = method_.empty() ? "-" : method_;
+            entry.path = target_.empty() ? "-" : std::string(SplitRequestTarget(target_).path);
+            entry.status = status;
+            entry.bytes = bytes;
+            entry.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+            entry.note = std::move(note);
+            shared_.logger(entry);
+        }
         method_.clear();
         target_.clear();
     }
 
     beast::tcp_stream stream_;
-    RequestHandler& handler_;
+    Shared& shared_;
     const HttpServerOptions& options_;
-    const HttpServer::Logger& logger_;
     std::string remote_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<Parser> parser_;
+    bool longHeader_ = false;
     std::string method_;
     std::string target_;
     Clock::time_point started_ = Clock::now();
+    Clock::time_point deadline_ = Clock::now();
     std::shared_ptr<const std::string> body_;
     std::shared_ptr<void> response_;
     int status_ = 0;
     std::string note_;
     bool keepAlive_ = false;
     unsigned requests_ = 0;
-    std::array<char, 16 * 1024> drain_{};
+    std::unique_ptr<std::array<char, 16 * 1024>> drain_;
+    std::size_t drained_ = 0;
+};
+
+// One connection too many: its 503 goes out, what it sent is read for a
+// moment so that the close does not reset the answer away, then it closes.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+public:
+    Refusal(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) { ++shared_.refusing; }
+    ~Refusal() { --shared_.refusing; }
+
+    void Start() {
+        stream_.expires_after(std::chrono::seconds(2));
+        asio::async_write(stream_, asio::buffer(TooManyConnections.data(), TooManyConnections.size()),
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error) return;
+                              beast::error_code ignored;
+                              self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              self->DrainSome();
+                          });
+    }
+
+private:
+    void DrainSome() {
+        stream_.async_read_some(asio::buffer(drain_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t count) {
+                                    self->drained_ += count;
+                                    if (error || self->drained_ > 64 * 1024) return;
+                                    self->DrainSome();
+                                });
+    }
+
+    beast::tcp_stream stream_;
+    Shared& shared_;
+    std::array<char, 1024> drain_{};
     std::size_t drained_ = 0;
 };
 
@@ -231,12 +490,19 @@ private:
 
 struct HttpServer::Impl {
     Impl(RequestHandler& handlerIn, HttpServerOptions optionsIn, Logger loggerIn)
-        : handler(handlerIn),
-          options(std::move(optionsIn)),
+        : options(std::move(optionsIn)),
           logger(std::move(loggerIn)),
+          shared{handlerIn, options, logger, SpoolDirectory(options), {}, {}, {}},
           context(static_cast<int>(std::max(1u, options.threads))),
           acceptor(asio::make_strand(context)),
           retry(acceptor.get_executor()) {}
+
+    static std::string SpoolDirectory(const HttpServerOptions& options) {
+        if (!options.spoolDirectory.empty()) return options.spoolDirectory;
+        std::error_code ignored;
+        const auto system = std::filesystem::temp_directory_path(ignored);
+        return ignored ? std::string("/tmp") : system.string();
+    }
 
     void Accept() {
         acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
@@ -249,14 +515,42 @@ struct HttpServer::Impl {
                 });
                 return;
             }
-            std::make_shared<Session>(std::move(socket), handler, options, logger)->Start();
+            try {
+                if (shared.connections.load() >= options.maxConnections) {
+                    Refuse(std::move(socket));
+                } else {
+                    std::make_shared<Session>(std::move(socket), shared)->Start();
+                }
+            } catch (const std::exception&) {
+                // Out of memory for one more connection: it is closed, the others go on.
+                beast::error_code ignored;
+                socket.close(ignored);
+            }
             Accept();
         });
     }
 
-    RequestHandler& handler;
+    void Refuse(tcp::socket socket) {
+        if (logger) {
+            RequestLogEntry entry;
+            entry.remote = RemoteAddress(socket);
+            entry.method = "-";
+            entry.path = "-";
+            entry.status = 503;
+            entry.note = "too many connections";
+            logger(entry);
+        }
+        if (shared.refusing.load() >= MaxRefusing) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
+        std::make_shared<Refusal>(std::move(socket), shared)->Start();
+    }
+
     HttpServerOptions options;
     Logger logger;
+    Shared shared;
     asio::io_context context;
     tcp::acceptor acceptor;
     asio::steady_timer retry;
@@ -268,21 +562,31 @@ HttpServer::HttpServer(RequestHandler& handler, HttpServerOptions options, Logge
 HttpServer::~HttpServer() = default;
 
 bool HttpServer::Bind(std::string& error) {
+    const std::string& host = impl_->options.host;
+    const std::string where = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                              std::to_string(impl_->options.port);
     beast::error_code code;
-    const auto address = asio::ip::make_address(impl_->options.host, code);
-    if (code) {
-        error = "not an IP address: " + impl_->options.host;
-        return false;
+    tcp::endpoint endpoint;
+    const auto address = asio::ip::make_address(host, code);
+    if (!code) {
+        endpoint = tcp::endpoint(address, impl_->options.port);
+    } else {
+        tcp::resolver resolver(impl_->context);
+        const auto found = resolver.resolve(host, std::to_string(impl_->options.port),
+                                            tcp::resolver::passive | tcp::resolver::numeric_service, code);
+        if (code || found.empty()) {
+            error = "cannot resolve " + host + (code ? ": " + code.message() : std::string());
+            return false;
+        }
+        endpoint = found.begin()->endpoint();
     }
-    const tcp::endpoint endpoint(address, impl_->options.port);
     auto& acceptor = impl_->acceptor;
     acceptor.open(endpoint.protocol(), code);
     if (!code) acceptor.set_option(asio::socket_base::reuse_address(true), code);
     if (!code) acceptor.bind(endpoint, code);
     if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
     if (code) {
-        error = "cannot listen on " + impl_->options.host + ":" + std::to_string(impl_->options.port) + ": " +
-                code.message();
+        error = "cannot listen on " + where + ": " + code.message();
         return false;
     }
     return true;
@@ -306,15 +610,31 @@ void HttpServer::Run(bool stopOnSignals) {
         });
     }
     impl_->Accept();
+    // A handler that still throws ends its own work, not the pool thread.
+    const auto run = [this] {
+        for (;;) {
+            try {
+                impl_->context.run();
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+    };
     std::vector<std::thread> pool;
     const unsigned count = std::max(1u, impl_->options.threads);
     pool.reserve(count - 1);
-    for (unsigned i = 1; i < count; ++i) pool.emplace_back([this] { impl_->context.run(); });
-    impl_->context.run();
+    for (unsigned i = 1; i < count; ++i) pool.emplace_back(run);
+    run();
     for (std::thread& thread : pool) thread.join();
 }
 
 void HttpServer::Stop() { impl_->context.stop(); }
+
+std::string_view LogLevel(int status) {
+    if (status >= 500) return "ERROR";
+    if (status == 0) return "WARN";
+    return "INFO";
+}
 
 std::string FormatLogLine(const RequestLogEntry& entry) {
     static constexpr char Hex[] = "0123456789ABCDEF";
@@ -334,7 +654,8 @@ std::string FormatLogLine(const RequestLogEntry& entry) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, " %d %zu %.3fms", entry.status, entry.bytes,
                   static_cast<double>(entry.elapsed.count()) / 1000.0);
-    std::string line = (entry.remote.empty() ? "-" : entry.remote) + " " + method + " " + path + numbers;
+    std::string line = std::string(LogLevel(entry.status)) + " " + (entry.remote.empty() ? "-" : entry.remote) +
+                       " " + method + " " + path + numbers;
     if (!entry.note.empty()) line += " (" + entry.note + ")";
     return line;
 }

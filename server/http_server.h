@@ -8,22 +8,34 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "server/request_handler.h"
 
 namespace zqc::server {
 
 struct HttpServerOptions {
-    std::string host = "127.0.0.1";
+    std::string host = "127.0.0.1";  ///< an address, or a name that resolves to one
     std::uint16_t port = 8080;  ///< 0 lets the system pick a free one
     unsigned threads = 8;       ///< the fixed pool that runs every connection
     /// How long a client may take to send its request header, and to send each
     /// piece of a body; a silent client is dropped after it.
     std::chrono::milliseconds readTimeout{5000};
+    /// How long a whole request, header and body together, may take to come;
+    /// a client still sending after it is dropped.
+    std::chrono::milliseconds requestTimeout{30000};
     /// How long the answer may take to leave.
     std::chrono::milliseconds writeTimeout{30000};
     /// The most a request line and its header lines may hold together.
     std::size_t headerLimit = 64 * 1024;
+    /// The longest target a create may have (its values travel in the query);
+    /// its other header lines keep headerLimit.
+    std::size_t createTargetLimit = std::size_t{1} << 20;
+    /// The most connections open at once; one more gets 503 and is closed.
+    std::size_t maxConnections = 256;
+    /// Where request bodies are spooled while they arrive; empty: the system's
+    /// temporary directory.
+    std::string spoolDirectory;
 };
 
 /// One line of the request log. Holds no query value and no password.
@@ -37,7 +49,11 @@ struct RequestLogEntry {
     std::string note;
 };
 
-/// "METHOD PATH STATUS BYTES TIME" with the remote address and the note; bytes
+/// "ERROR" for a 5xx status, "WARN" for a connection dropped without an
+/// answer (status 0), "INFO" otherwise.
+std::string_view LogLevel(int status);
+
+/// "LEVEL REMOTE METHOD PATH STATUS BYTES TIME (NOTE)"; bytes
 /// of the path that are not printable ASCII are written as %XX.
 std::string FormatLogLine(const RequestLogEntry& entry);
 
@@ -51,8 +67,9 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
     ~HttpServer();
 
-    /// Binds and listens on the options' address; false with a message in
-    /// error when the address is invalid or cannot be bound.
+    /// Binds and listens on the options' address (a name is resolved, its
+    /// first address taken); false with a message in error when the address
+    /// is invalid or cannot be bound.
     bool Bind(std::string& error);
 
     /// The bound address as "host:port" (the port the system picked for 0).

@@ -17,13 +17,18 @@ struct ServerOptions {
     std::size_t maxUpload = DefaultMaxUpload;
     HandlerLimits handler;
     bool help = false;
+    bool version = false;
 };
 
-/// The usage text.
+/// The usage text: every option with its default.
 std::string UsageText();
 
-/// Reads the arguments after the program name. Empty with a message in error
-/// when one is unknown, lacks its value or has a bad one.
+/// "zqc-server VERSION" and a line break.
+std::string VersionText();
+
+/// Reads the arguments after the program name, each option's value as the
+/// next argument or after "=". Empty with a message in error when one is
+/// unknown, lacks its value or has a bad one.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error);
 
 /// Splits "host:port" or "[v6-host]:port"; false when either is missing or

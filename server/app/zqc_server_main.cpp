@@ -1,7 +1,15 @@
 // zqc-server: the reference contribution server, HTTP over SQLite.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -52,6 +60,31 @@ void LogLine(const std::string& text) {
     std::fflush(stderr);
 }
 
+// Holds the lock of the data directory until the process ends, so that a
+// second server on it cannot sweep or write the files of the first. False with
+// a message in error when another process holds it or the file cannot be made.
+bool LockDataDirectory(const std::string& directory, std::string& error) {
+    const std::string path = directory + "/zqc-server.lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create the lock file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another zqc-server is running on the data directory " + directory
+                                     : "cannot lock " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    // The holder's process id, for whoever looks; the lock itself is what counts.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) {
+        const ssize_t written = write(fd, pid.data(), pid.size());
+        static_cast<void>(written);
+    }
+    return true;
+}
+
 int Fail(const std::string& message) {
     std::cerr << "zqc-server: " << message << "\n";
     return 1;
@@ -70,16 +103,27 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (options->version) {
+        std::cout << VersionText();
+        return 0;
+    }
+    // A file-size limit makes the write that passes it fail (and its request
+    // get 500) instead of killing the server.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The database holds passwords: what the server creates is its owner's only.
+    umask(077);
 
     namespace fs = std::filesystem;
     const fs::path data(options->dataDirectory);
     const fs::path files = data / "upload";
     std::error_code code;
-    fs::create_directories(files, code);
+    fs::create_directories(data, code);
+    if (!code) fs::create_directories(files, code);
     if (code || !fs::is_directory(files)) {
         return Fail("cannot use the data directory " + data.string() + ": " +
                     (code ? code.message() : std::string("not a directory")));
     }
+    if (!LockDataDirectory(data.string(), error)) return Fail(error);
     auto store = ContributionStore::Open((data / "zqc.sqlite3").string(), files.string(), error);
     if (!store) return Fail("cannot open the database in " + data.string() + ": " + error);
 
@@ -87,15 +131,17 @@ int main(int argc, char** argv) {
         const std::string seedDirectory = options->seedDirectory.empty() ? DefaultSeedDirectory(argv[0]) : options->seedDirectory;
         const auto added = SeedStore(*store, seedDirectory, error);
         if (!added) return Fail("cannot load the sample library: " + error);
-        LogLine("sample library: " + std::to_string(*added) + " contributions added");
+        LogLine("INFO sample library: " + std::to_string(*added) + " contributions added");
     }
 
     RequestHandler handler(*store, options->maxUpload);
-    HttpServer server(handler, options->http, [](const RequestLogEntry& entry) { LogLine(FormatLogLine(entry)); });
+    HttpServerOptions http = options->http;
+    http.spoolDirectory = data.string();
+    HttpServer server(handler, http, [](const RequestLogEntry& entry) { LogLine(FormatLogLine(entry)); });
     if (!server.Bind(error)) return Fail(error);
     // Tests and scripts read the port from this line.
     std::cout << "listening on " << server.BoundAddress() << std::endl;
     server.Run(true);
-    LogLine("stopped");
+    LogLine("INFO stopped");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ ServerProcess::ServerProcess(ServerStart start) : logDirectory_(std::make_unique
     }
     logPath_ = logDirectory_->File("server.log");
 
-    std::vector<std::string> arguments = {ZQC_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", dataDirectory_};
+    std::vector<std::string> arguments = {start.binary.empty() ? std::string(ZQC_SERVER_BINARY) : start.binary,
+                                          "--listen", "127.0.0.1:0", "--data", dataDirectory_};
     if (start.seed) {
         arguments.insert(arguments.end(), {"--seed", "--seed-dir", ZQC_SEED_DIRECTORY});
     }
@@ -60,6 +62,10 @@ ServerProcess::ServerProcess(ServerStart start) : logDirectory_(std::make_unique
         if (log >= 0) ::dup2(log, STDERR_FILENO);
         ::close(out[0]);
         ::close(out[1]);
+        if (start.fileSizeLimit) {
+            const rlimit cap{*start.fileSizeLimit, *start.fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(126);
+        }
         auto argv = Argv(arguments);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -78,12 +84,14 @@ ServerProcess::ServerProcess(ServerStart start) : logDirectory_(std::make_unique
         line.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(out[0]);
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (!line.starts_with(prefix)) {
+    const std::string prefix = "listening on ";
+    const std::size_t colon = line.rfind(':');
+    if (!line.starts_with(prefix) || colon == std::string::npos) {
         Kill();
         throw std::runtime_error("zqc-server did not start: " + line + Log());
     }
-    port_ = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+    host_ = line.substr(prefix.size(), colon - prefix.size());
+    port_ = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
 }
 
 ServerProcess::~ServerProcess() {

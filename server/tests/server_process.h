@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,10 @@ struct ServerStart {
     std::string dataDirectory;
     /// More command-line arguments, such as {"--timeout", "0.5"}.
     std::vector<std::string> arguments;
+    /// The program to run; empty: the built zqc-server.
+    std::string binary;
+    /// The largest file the process may write (RLIMIT_FSIZE), when set.
+    std::optional<unsigned long> fileSizeLimit;
 
     ServerStart& Seeded() {
         seed = true;
@@ -48,6 +53,8 @@ public:
     ~ServerProcess();
 
     std::uint16_t Port() const { return port_; }
+    /// The host part of the address it printed: "127.0.0.1", "[::1]".
+    const std::string& Host() const { return host_; }
     const std::string& DataDirectory() const { return dataDirectory_; }
     /// Where uploaded files are kept.
     std::string FileDirectory() const { return dataDirectory_ + "/upload"; }
@@ -64,6 +71,7 @@ private:
     std::string dataDirectory_;
     std::string logPath_;
     pid_t pid_ = -1;
+    std::string host_;
     std::uint16_t port_ = 0;
 };
 

@@ -60,6 +60,73 @@ TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
     EXPECT_EQ(port, 8080);
 }
 
+TEST(ParseServerOptions, TakesValuesAfterAnEqualsSignAndTheNetworkBounds) {
+    std::string error;
+    const auto options = ParseServerOptions({"--listen=localhost:81", "--data", "/d", "--max-connections=2000",
+                                             "--request-timeout", "1.5", "--data=/e", "--version"},
+                                            error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->http.host, "localhost");
+    EXPECT_EQ(options->http.port, 81);
+    EXPECT_EQ(options->dataDirectory, "/e");
+    EXPECT_EQ(options->http.maxConnections, 2000u);
+    EXPECT_EQ(options->http.requestTimeout, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(options->version);
+
+    const auto defaults = ParseServerOptions({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->http.maxConnections, 256u);
+    EXPECT_EQ(defaults->http.requestTimeout, std::chrono::seconds(30));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--seed=yes"}, {"--version=2"}, {"--max-connections", "0"}, {"--request-timeout=0"}, {"--timeout="},
+        {"--listen="},  {"-x"},          {"--max-connections"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_FALSE(ParseServerOptions(arguments, error)) << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ParseServerOptions, TheUsageNamesEveryOptionItTakes) {
+    const std::string usage = UsageText();
+    for (const char* name : {"--listen", "--data", "--seed", "--seed-dir", "--max-upload", "--upload-window",
+                             "--create-rate", "--max-contributions", "--threads", "--timeout", "--request-timeout",
+                             "--max-connections", "--version", "--help"}) {
+        EXPECT_NE(usage.find(std::string("  ") + name + " "), std::string::npos) << name;
+        std::string error;
+        const bool flag = std::string_view(name) == "--seed" || std::string_view(name) == "--version" ||
+                          std::string_view(name) == "--help";
+        EXPECT_NE(ParseServerOptions({name}, error).has_value(), !flag) << name << ": " << error;
+        EXPECT_EQ(error.find("unknown"), std::string::npos) << name;
+    }
+    EXPECT_EQ(VersionText(), "zqc-server 1.22\n");
+}
+
+TEST(ParseListenAddress, NamesAddressesAndBracketedIPv6) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* host;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8080", true, "127.0.0.1", 8080}, {"localhost:8080", true, "localhost", 8080},
+        {"[::1]:8080", true, "::1", 8080},           {"[::]:0", true, "::", 0},
+        {"::1:8080", false, "", 0},                  {"[127.0.0.1]:80", false, "", 0},
+        {"[::1]", false, "", 0},                     {"host:", false, "", 0},
+        {":80", false, "", 0},                       {"host:65536", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        std::uint16_t port = 1;
+        ASSERT_EQ(ParseListenAddress(c.text, host, port), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+}
+
 TEST(SampleLibrary, HoldsAVariedLibraryInWindows1252) {
     std::string error;
     const auto entries = ReadSeedLibrary(ZQC_SEED_DIRECTORY, error);
