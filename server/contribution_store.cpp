@@ -193,6 +193,7 @@ std::unique_ptr<ContributionStore> ContributionStore::Open(const std::string& da
                                                            const std::string& fileDirectory, std::string& error) {
     std::unique_ptr<ContributionStore> store(new ContributionStore());
     store->fileDirectory_ = fileDirectory;
+    store->databasePath_ = databasePath;
     store->separateReader_ = databasePath != ":memory:";
     if (store->separateReader_ && !CreateOwnerOnly(databasePath, error)) return nullptr;
     if (!store->writer_.Open(databasePath, error)) return nullptr;
@@ -343,9 +344,17 @@ bool ContributionStore::Sweep(std::string& error) {
         error = "cannot check the stored files: " + writer_.LastError();
         return false;
     };
+    // The database and its journals may share the directory: they are never
+    // the store's files.
     std::error_code code;
+    const fs::path database(databasePath_);
+    const bool besideDatabase =
+        separateReader_ && fs::equivalent(fs::absolute(database, code).parent_path(), fileDirectory_, code);
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(fileDirectory_, code)) entries.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(fileDirectory_, code)) {
+        if (besideDatabase && entry.path().filename().string().starts_with(database.filename().string())) continue;
+        entries.push_back(entry.path());
+    }
     bool changed = false;
     for (const fs::path& path : entries) {
         std::error_code ignored;

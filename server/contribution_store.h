@@ -159,6 +159,7 @@ private:
     Database reader_;
     bool separateReader_ = false;
     std::string fileDirectory_;
+    std::string databasePath_;
     std::int64_t count_ = 0;  // guarded by writeMutex_
 
     std::mutex hookMutex_;

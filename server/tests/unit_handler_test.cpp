@@ -21,6 +21,15 @@ std::vector<std::pair<std::string, std::string>> Fields(std::string_view stamp) 
             {"date", s},        {"contributor", "Ann"},             {"password", "pw"}};
 }
 
+constexpr std::string_view UploadBoundary = "XyZ";
+constexpr std::string_view UploadType = "multipart/form-data; boundary=XyZ";
+
+// The multipart body of the client's upload of content under the hostfile name.
+std::string UploadBody(std::string_view name, std::string_view content) {
+    return "--" + std::string(UploadBoundary) + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"C:\\t\\" +
+           std::string(name) + "\"\r\n\r\n" + std::string(content) + "\r\n--" + std::string(UploadBoundary) + "--";
+}
+
 class HandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,15 +95,13 @@ TEST_F(HandlerTest, StateChangingEndpointsWantPost) {
 
 TEST_F(HandlerTest, AnUploadAboveTheLimitIsRefused) {
     ASSERT_EQ(Post(CreatePath, Fields("1300000000")).status, 201);
-    const std::string boundary = "XyZ";
-    const auto body = [&](std::size_t size) {
-        return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"C:\\t\\C1300000000.000.bin\""
-               "\r\n\r\n" + std::string(size, 'x') + "\r\n--" + boundary + "--";
+    const auto upload = [&](std::size_t size) {
+        return handler->Handle({"POST", std::string(UploadPath), std::string(UploadType),
+                                UploadBody("C1300000000.000.bin", std::string(size, 'x'))});
     };
-    const std::string type = "multipart/form-data; boundary=" + boundary;
-    EXPECT_EQ(handler->Handle({"POST", std::string(UploadPath), type, body(101)}).status, 413);
+    EXPECT_EQ(upload(101).status, 413);
     EXPECT_TRUE(test::DirectoryNames(files.Path()).empty());
-    EXPECT_EQ(handler->Handle({"POST", std::string(UploadPath), type, body(100)}).status, 201);
+    EXPECT_EQ(upload(100).status, 201);
     EXPECT_EQ(handler->BodyLimit(UploadPath), 100u + 64 * 1024);
 }
 
@@ -105,6 +112,100 @@ TEST_F(HandlerTest, RemovalWithoutCredentialsIsRefused) {
               403);
     EXPECT_EQ(Post(RemovePath, {{"xmlfile", "../x"}, {"contributor", "Ann"}, {"password", "pw"}}).status, 400);
     EXPECT_EQ(store->Count(), 1);
+}
+
+// A handler with small limits and a clock the test moves.
+class LimitedHandler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        store = ContributionStore::Open(":memory:", files.Path(), error);
+        ASSERT_TRUE(store) << error;
+        HandlerLimits limits;
+        limits.uploadWindow = std::chrono::minutes{10};
+        limits.createRate = 3;
+        limits.maxContributions = 5;
+        handler = std::make_unique<RequestHandler>(*store, 1000, limits, [this] { return now; });
+    }
+    int Create(std::string_view stamp, const std::string& address) {
+        return handler->Handle({"POST", std::string(CreatePath) + "?" + Query(Fields(stamp)), "", "", address})
+            .status;
+    }
+    int Upload(std::string_view stamp, const std::string& address, std::string_view content = "data") {
+        const std::string name = "C" + std::string(stamp) + ".000.bin";
+        return handler->Handle({"POST", std::string(UploadPath), std::string(UploadType), UploadBody(name, content),
+                                address})
+            .status;
+    }
+    HttpResponse View(std::string_view stamp) {
+        return handler->Handle({"GET", std::string(ViewPath) + "?&file=C" + std::string(stamp) + ".000.bin", "", ""});
+    }
+
+    test::TemporaryDirectory files;
+    std::unique_ptr<ContributionStore> store;
+    std::unique_ptr<RequestHandler> handler;
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point{} + std::chrono::hours{500'000};
+};
+
+TEST_F(LimitedHandler, OnlyTheCreatorUploadsAndOnlyWithinTheWindow) {
+    using std::chrono::seconds;
+    ASSERT_EQ(Create("1300000001", "192.0.2.7"), 201);
+    ASSERT_EQ(Create("1300000002", "192.0.2.7"), 201);
+    EXPECT_EQ(Upload("1300000001", "192.0.2.8"), 403) << "another client cannot beat the creator to it";
+    EXPECT_EQ(Upload("1300000001", ""), 403);
+    now += seconds{599};
+    EXPECT_EQ(Upload("1300000001", "192.0.2.7"), 201);
+    now += seconds{2};
+    EXPECT_EQ(Upload("1300000002", "192.0.2.7"), 403) << "the window has closed";
+    EXPECT_EQ(store->ReadFile("C1300000002.000.bin"), std::nullopt);
+    EXPECT_EQ(store->ReadFile("C1300000001.000.bin"), "data");
+}
+
+TEST_F(LimitedHandler, CreatesPerAddressAreBoundedOverAnyMinute) {
+    using std::chrono::seconds;
+    for (const char* stamp : {"1300000001", "1300000002", "1300000003"}) {
+        EXPECT_EQ(Create(stamp, "192.0.2.7"), 201) << stamp;
+        now += seconds{20};
+    }
+    // 60 s after the first one: that one no longer counts, the others do.
+    EXPECT_EQ(Create("1300000004", "192.0.2.7"), 201);
+    EXPECT_EQ(Create("1300000005", "192.0.2.7"), 429);
+    EXPECT_EQ(Create("1300000005", "192.0.2.8"), 201) << "each address has its own count";
+    EXPECT_EQ(store->Count(), 5);
+    // Until the second one is a minute old.
+    now += seconds{19};
+    EXPECT_EQ(Create("1300000001", "192.0.2.7"), 429) << "an edit counts as a create";
+    now += seconds{1};
+    EXPECT_EQ(Create("1300000001", "192.0.2.7"), 200);
+}
+
+TEST_F(LimitedHandler, AFullLibraryRefusesNewContributions) {
+    int stamp = 1300000000;
+    const char* addresses[] = {"192.0.2.1", "192.0.2.2"};
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Create(std::to_string(stamp++), addresses[i % 2]), 201);
+    EXPECT_EQ(Create(std::to_string(stamp), "192.0.2.3"), 507);
+    EXPECT_EQ(store->Count(), 5);
+}
+
+TEST_F(LimitedHandler, AViewPageIsSharedUntilItsFileChanges) {
+    ASSERT_EQ(Create("1300000001", "192.0.2.7"), 201);
+    ASSERT_EQ(Upload("1300000001", "192.0.2.7", "first"), 201);
+    const HttpResponse first = View("1300000001");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_NE(first.body->find("<i></i>first\n"), std::string::npos);
+    EXPECT_EQ(View("1300000001").body, first.body) << "the second view reuses the page";
+
+    // Removed and created again with another file: the old page must not show.
+    ASSERT_EQ(handler->Handle({"POST", std::string(RemovePath) +
+                                           "?&xmlfile=C1300000001.000.xml&contributor=Ann&password=pw", "", ""})
+                  .status,
+              200);
+    EXPECT_EQ(View("1300000001").status, 404);
+    ASSERT_EQ(Create("1300000001", "192.0.2.7"), 201);
+    ASSERT_EQ(Upload("1300000001", "192.0.2.7", "second"), 201);
+    const HttpResponse second = View("1300000001");
+    ASSERT_EQ(second.status, 200);
+    EXPECT_NE(second.body->find("<i></i>second\n"), std::string::npos);
 }
 
 // The lines of the view page's block, each after its line mark.

@@ -1,6 +1,7 @@
 #include "server/contribution_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/tests/file_temp_dir.h"
 #include "protocol/list.h"
+#include "server/request_handler.h"
 
 namespace zqc::server {
 namespace {
@@ -197,6 +199,238 @@ TEST(StoreOnDisk, OpeningAnUnusableDatabaseGivesAMessage) {
     std::string error;
     EXPECT_FALSE(ContributionStore::Open(directory.File("db-is-a-directory"), directory.Path(), error));
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace zqc::server
+
+namespace zqc::server {
+namespace {
+
+using test::TemporaryDirectory;
+
+// A database file with count contributions (and nothing in its log), written
+// by a store that has been closed again.
+void WriteLibrary(const std::string& database, const std::string& files, int count) {
+    std::string error;
+    auto store = ContributionStore::Open(database, files, error);
+    ASSERT_TRUE(store) << error;
+    for (int i = 0; i < count; ++i) {
+        ContributionRecord record = Record(std::to_string(1300000000 + i));
+        record[FieldLdescription] = std::string(900, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(store->Save(record), SaveOutcome::Created);
+    }
+}
+
+// Overwrites the last part of the file, from fraction of its size on, with
+// bytes that are no page of a database.
+void DamageTail(const std::string& path, double fraction) {
+    std::string bytes = test::ReadBytes(path);
+    ASSERT_GT(bytes.size(), 16384u);
+    const std::size_t from = static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction) / 4096 * 4096;
+    for (std::size_t i = from; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A ^ (i * 7));
+    test::WriteBytes(path, bytes);
+}
+
+class DamagedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(files);
+        WriteLibrary(database, files, 300);
+    }
+    TemporaryDirectory directory;
+    const std::string database = directory.File("zqc.sqlite3");
+    const std::string files = directory.File("upload");
+};
+
+TEST_F(DamagedDatabase, IsRefusedAtOpenWithSQLitesFinding) {
+    DamageTail(database, 0.6);
+    std::string error;
+    EXPECT_FALSE(ContributionStore::Open(database, files, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+
+    test::WriteBytes(database, std::string(8192, 'x'));
+    error.clear();
+    EXPECT_FALSE(ContributionStore::Open(database, files, error));
+    EXPECT_NE(error.find("not a database"), std::string::npos) << error;
+}
+
+TEST_F(DamagedDatabase, AListCutByADamageIsAFailureNeverAShorterLibrary) {
+    std::string error;
+    auto store = ContributionStore::Open(database, files, error);
+    ASSERT_TRUE(store) << error;
+    std::vector<std::string> failures;
+    store->SetFailureLog([&](const std::string& message) { failures.push_back(message); });
+    // Damaged under the running store, after its check at open.
+    DamageTail(database, 0.6);
+    RequestHandler handler(*store, 100);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(store->ListBody(), nullptr) << "attempt " << attempt << ": a partial list";
+        const HttpResponse answer = handler.Handle({"POST", std::string(ListPath), "", ""});
+        EXPECT_EQ(answer.status, 500);
+    }
+    ASSERT_FALSE(failures.empty());
+    EXPECT_NE(failures.front().find("malformed"), std::string::npos) << failures.front();
+}
+
+// The state of the file directory after a change was cut off at some step,
+// and what the next open makes of it.
+TEST(StoreRecovery, TheOpenPutsTheFilesBackInLineWithTheRecords) {
+    TemporaryDirectory directory;
+    const std::string database = directory.File("zqc.sqlite3");
+    const std::string files = directory.File("upload");
+    std::filesystem::create_directory(files);
+    std::string error;
+    {
+        auto store = ContributionStore::Open(database, files, error);
+        ASSERT_TRUE(store) << error;
+        for (const char* stamp : {"1300000001", "1300000002", "1300000003"}) {
+            ASSERT_EQ(store->Save(Record(stamp)), SaveOutcome::Created);
+        }
+        ASSERT_EQ(store->Attach("C1300000001.000.bin", "kept"), AttachOutcome::Attached);
+        ASSERT_EQ(store->Attach("C1300000002.000.bin", "moved aside"), AttachOutcome::Attached);
+    }
+    // A removal that moved the file aside and died before its commit.
+    std::filesystem::rename(files + "/C1300000002.000.bin", files + "/.C1300000002.000.bin.removed");
+    // A removal that committed and died before deleting the aside file.
+    test::WriteBytes(files + "/.C1300000009.000.bin.removed", "record gone");
+    // An upload renamed into place whose mark never committed.
+    test::WriteBytes(files + "/C1300000003.000.bin", "never committed");
+    // An upload that died while writing its working file.
+    test::WriteBytes(files + "/.C1300000003.000.bin.upload", "half");
+    // A file that no record names.
+    test::WriteBytes(files + "/stray.bin", "stray");
+
+    auto store = ContributionStore::Open(database, files, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(test::DirectoryNames(files), (std::vector<std::string>{"C1300000001.000.bin", "C1300000002.000.bin"}));
+    EXPECT_EQ(store->ReadFile("C1300000001.000.bin"), "kept");
+    EXPECT_EQ(store->ReadFile("C1300000002.000.bin"), "moved aside");
+    EXPECT_EQ(store->ReadFile("C1300000003.000.bin"), std::nullopt);
+    // Each contribution is whole again: the removal and the upload go through.
+    EXPECT_EQ(store->Remove("C1300000002.000.xml", "Ann", "pw"), RemoveOutcome::Removed);
+    EXPECT_EQ(store->Attach("C1300000003.000.bin", "again"), AttachOutcome::Attached);
+    EXPECT_EQ(test::DirectoryNames(files), (std::vector<std::string>{"C1300000001.000.bin", "C1300000003.000.bin"}));
+}
+
+TEST(StoreOnDisk, TheDatabaseAndTheStoredFilesAreTheOwnersOnly) {
+    TemporaryDirectory directory;
+    const std::string database = directory.File("zqc.sqlite3");
+    const mode_t old = ::umask(022);
+    std::string error;
+    auto store = ContributionStore::Open(database, directory.Path(), error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(store->Save(Record("1300000000")), SaveOutcome::Created);
+    ASSERT_EQ(store->Attach("C1300000000.000.bin", "secret"), AttachOutcome::Attached);
+    ::umask(old);
+    namespace fs = std::filesystem;
+    for (const std::string& path : {database, database + "-wal", directory.File("C1300000000.000.bin")}) {
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << path;
+    }
+}
+
+TEST_F(StoreTest, HostfilesDifferingOnlyInLetterCaseAreOneName) {
+    ASSERT_EQ(store->Save(Record("1300000000")), SaveOutcome::Created);
+    struct Case {
+        const char* hostfile;
+        SaveOutcome outcome;
+    };
+    for (const Case& c : {Case{"c1300000000.000.bin", SaveOutcome::HostfileTaken},
+                          Case{"C1300000000.000.BIN", SaveOutcome::HostfileTaken},
+                          Case{"C1300000000.000.bim", SaveOutcome::Created}}) {
+        ContributionRecord other = Record("1300000001");
+        other[FieldHostfile] = c.hostfile;
+        EXPECT_EQ(store->Save(other), c.outcome) << c.hostfile;
+    }
+    // Its own contribution may change the case while no file is stored.
+    ContributionRecord own = Record("1300000000");
+    own[FieldHostfile] = "C1300000000.000.BIN";
+    EXPECT_EQ(store->Save(own), SaveOutcome::Updated);
+    EXPECT_EQ(store->Attach("C1300000000.000.bin", "x"), AttachOutcome::UnknownHostfile)
+        << "an upload names the hostfile exactly";
+}
+
+TEST_F(StoreTest, OnlyTheCreatorUploadsAndOnlyWithinTheWindow) {
+    const std::int64_t created = 1'700'000'000;
+    struct Case {
+        const char* name;
+        std::string address;
+        std::int64_t after;
+        AttachOutcome outcome;
+    };
+    const Case cases[] = {
+        {"another address", "192.0.2.8", 10, AttachOutcome::NotCreator},
+        {"an address that only begins alike", "192.0.2.70", 10, AttachOutcome::NotCreator},
+        {"the same host as IPv6", "::ffff:192.0.2.7", 10, AttachOutcome::NotCreator},
+        {"after the window", "192.0.2.7", 601, AttachOutcome::WindowClosed},
+        {"at the window's end", "192.0.2.7", 600, AttachOutcome::Attached},
+    };
+    int stamp = 1300000000;
+    for (const Case& c : cases) {
+        const ContributionRecord record = Record(std::to_string(stamp++));
+        ASSERT_EQ(store->Save(record, {"192.0.2.7", created}), SaveOutcome::Created);
+        EXPECT_EQ(store->Attach(record[FieldHostfile], "data", Uploader{c.address, created + c.after, 600}), c.outcome)
+            << c.name;
+    }
+    // An edit keeps the creator and the time of the create.
+    ContributionRecord edited = Record("1300000000");
+    edited[FieldSdescription] = "edited";
+    ASSERT_EQ(store->Save(edited, {"192.0.2.8", created + 500}), SaveOutcome::Updated);
+    EXPECT_EQ(store->Attach(edited[FieldHostfile], "data", Uploader{"192.0.2.8", created + 501, 600}),
+              AttachOutcome::NotCreator);
+    // A contribution saved without a creator (the sample library) takes no upload.
+    ASSERT_EQ(store->Save(Record("1400000000")), SaveOutcome::Created);
+    EXPECT_EQ(store->Attach("C1400000000.000.bin", "data", Uploader{"", 10, 600}), AttachOutcome::WindowClosed);
+}
+
+TEST_F(StoreTest, ALibraryAtItsLimitTakesEditsButNoNewContribution) {
+    const Creation limited{"192.0.2.7", 1'700'000'000, 2};
+    ASSERT_EQ(store->Save(Record("1300000000"), limited), SaveOutcome::Created);
+    ASSERT_EQ(store->Save(Record("1300000001"), limited), SaveOutcome::Created);
+    EXPECT_EQ(store->Save(Record("1300000002"), limited), SaveOutcome::LibraryFull);
+    ContributionRecord edit = Record("1300000001");
+    edit[FieldSdescription] = "edited";
+    EXPECT_EQ(store->Save(edit, limited), SaveOutcome::Updated);
+    ASSERT_EQ(store->Remove("C1300000000.000.xml", "Ann", "pw"), RemoveOutcome::Removed);
+    EXPECT_EQ(store->Save(Record("1300000002"), limited), SaveOutcome::Created);
+    EXPECT_EQ(store->Count(), 2);
+}
+
+TEST(StoreOnDisk, ADatabaseOfTheEarlierLayoutIsMigrated) {
+    TemporaryDirectory directory;
+    const std::string database = directory.File("zqc.sqlite3");
+    {
+        // The table as earlier versions made it, with one contribution waiting
+        // for its file.
+        Database old;
+        std::string error;
+        ASSERT_TRUE(old.Open(database, error)) << error;
+        std::string columns;
+        std::string values;
+        for (const std::string_view key : RecordKeys) {
+            columns += std::string(key) + " BLOB NOT NULL, ";
+            values += "x'78', ";
+        }
+        ASSERT_TRUE(old.Execute("CREATE TABLE contributions (id INTEGER PRIMARY KEY, " + columns +
+                                "has_file INTEGER NOT NULL DEFAULT 0)"));
+        ASSERT_TRUE(old.Execute("CREATE TABLE meta (key BLOB PRIMARY KEY, value BLOB NOT NULL)"));
+        Statement insert = old.Prepare("INSERT INTO contributions VALUES (1, " + values + "0)");
+        ASSERT_EQ(insert.Step(), SQLITE_DONE);
+        Statement name = old.Prepare("UPDATE contributions SET xmlfile = CAST('C1.xml' AS BLOB), hostfile = CAST('C1.bin' AS BLOB)");
+        ASSERT_EQ(name.Step(), SQLITE_DONE);
+    }
+    std::string error;
+    auto store = ContributionStore::Open(database, directory.Path(), error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->Count(), 1);
+    EXPECT_EQ(store->Attach("C1.bin", "late", Uploader{"", 1'700'000'000, 600}), AttachOutcome::WindowClosed);
+    ContributionRecord record = Record("1300000000");
+    EXPECT_EQ(store->Save(record, {"192.0.2.7", 1'700'000'000}), SaveOutcome::Created);
+    EXPECT_EQ(store->Attach(record[FieldHostfile], "new", Uploader{"192.0.2.7", 1'700'000'010, 600}),
+              AttachOutcome::Attached);
+    record[FieldHostfile] = "c1.BIN";
+    record[FieldXmlfile] = "C2.xml";
+    EXPECT_EQ(store->Save(record), SaveOutcome::HostfileTaken) << "the old rows are in the folded index";
 }
 
 }  // namespace
