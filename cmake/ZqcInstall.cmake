@@ -51,3 +51,21 @@ endif()
 if(zqc_man_pages)
   install(FILES ${zqc_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# A packager's checks of the install (DESTDIR), and the READMEs against the
+# tree and this build's programs.
+if(ZQC_TESTS)
+  add_test(NAME install_destdir COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-install.sh ${PROJECT_BINARY_DIR})
+  set(zqc_documents ${PROJECT_SOURCE_DIR}/server/README.md)
+  if(TARGET zqc)
+    list(PREPEND zqc_documents ${PROJECT_SOURCE_DIR}/README.md)
+  endif()
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME docs_match
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-docs.py ${PROJECT_BINARY_DIR} ${zqc_documents})
+  else()
+    message(WARNING "python3 is missing: the READMEs will not be checked (scripts/setup-deps.sh installs it)")
+  endif()
+  set_tests_properties(install_destdir PROPERTIES TIMEOUT 180 LABELS install)
+endif()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Shows zqc at work: sets up the Debian packages, builds zqc and zqc-server
-# (Release, in build-demo), starts zqc-server with its sample library on a free
-# loopback port and a fresh data directory, and starts zqc against it from a
-# fresh demo directory whose zqc.prefs names that server and the sample
-# library's demo user. With a display, zqc runs there until its window is
+# Shows zqc at work: sets up the Debian packages (saying which before it
+# installs any), builds zqc, zqc-cli and zqc-server (Release, in build-demo;
+# a failing build shows its errors) and prints where they are, starts
+# zqc-server with its sample library on a free loopback port and a fresh data
+# directory, and starts zqc against it from a fresh demo directory whose
+# zqc.prefs names that server and the sample library's demo user. With a display, zqc runs there until its window is
 # closed. Without one (or with --headless) it runs on an X server of its own:
 # the script waits for the window, saves a screenshot, prints its path and
-# stops everything it started.
+# stops everything it started. The server's data and the demo directory are
+# thrown away at the end.
 #
 #   bash scripts/demo.sh [--headless] [--screenshot FILE] [--window-only] [--no-setup]
 #
@@ -15,6 +17,8 @@
 #                   default build-demo/demo-screenshot.png
 #   --window-only   the screenshot shows the main window with its frame, not the screen
 #   --no-setup      skip scripts/setup-deps.sh
+#
+# ZQC_JOBS=N limits the build's parallel jobs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +36,7 @@ while [ "$#" -gt 0 ]; do
     --window-only) window_only=1 ;;
     --no-setup) setup=0 ;;
     --on-this-display) inner=1 ;;  # used by the script itself, under run-gui-test.sh
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "$0: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift
@@ -83,15 +87,26 @@ if [ "$inner" = 1 ]; then
 fi
 
 if [ "$setup" = 1 ]; then
+  echo "== checking the Debian packages that zqc needs (scripts/setup-deps.sh names any it installs)"
   bash "$root/scripts/setup-deps.sh"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   headless=1
 fi
 
-echo "== building zqc and zqc-server in $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQC_TESTS=OFF -DZQC_BENCH=OFF >/dev/null
-ninja -C "$build" zqc zqc-server >/dev/null
+echo "== building zqc, zqc-cli and zqc-server in $build"
+mkdir -p "$build"
+build_log="$build/demo-build.log"
+# Quiet when it works; the whole output when it does not.
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQC_TESTS=OFF -DZQC_BENCH=OFF &&
+       ninja -C "$build" ${ZQC_JOBS:+-j "$ZQC_JOBS"} zqc zqc-cli zqc-server; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "$0: the build failed (its output above, also in $build_log)" >&2
+  exit 1
+fi
+echo "   zqc:        $build/ui/app/zqc"
+echo "   zqc-cli:    $build/cli/zqc-cli"
+echo "   zqc-server: $build/server/zqc-server"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zqc-demo.XXXXXX")
 server_pid=""

@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing zqc need.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there; says what it installs
+# before it does.
+#
+#   bash scripts/setup-deps.sh            everything (scripts/test.sh, demo)
+#   bash scripts/setup-deps.sh --server   only what a -DZQC_GUI=OFF build of
+#                                         zqc-server and zqc-cli and its tests
+#                                         need: no wxWidgets, GTK or X server
 set -euo pipefail
 
-packages=(
+# zqc-server, zqc-cli and their tests, the install and documentation checks.
+server_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsecret-1-dev libboost-dev libsqlite3-dev sqlite3
+  python3 systemd man-db groff-base
+)
+# The desktop program, its window tests, the keyring tests, the fuzzers and
+# the desktop files' validators.
+desktop_packages=(
   clang libclang-rt-14-dev
-  libsecret-1-dev libsecret-tools gnome-keyring dbus
+  libsecret-tools gnome-keyring dbus
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libxtst-dev
   xvfb xauth openbox x11-utils xdotool xclip imagemagick librsvg2-bin
   fonts-liberation fonts-dejavu-core
-  libboost-dev libsqlite3-dev sqlite3
+  desktop-file-utils appstream
 )
+
+case "${1:-}" in
+  "") packages=("${server_packages[@]}" "${desktop_packages[@]}") ;;
+  --server) packages=("${server_packages[@]}") ;;
+  -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "usage: $0 [--server]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +44,6 @@ done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
+echo "$(basename "$0"): installing the Debian packages ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
