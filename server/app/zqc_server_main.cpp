@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -126,6 +127,15 @@ int main(int argc, char** argv) {
     if (!LockDataDirectory(data.string(), error)) return Fail(error);
     auto store = ContributionStore::Open((data / "zqc.sqlite3").string(), files.string(), error);
     if (!store) return Fail("cannot open the database in " + data.string() + ": " + error);
+    store->SetFailureLog([](const std::string& message) { LogLine("ERROR store: " + message); });
+#ifdef ZQC_SERVER_STEP_HOOK
+    // Test build only: dies at once right after the named file step, as a crash would.
+    if (const char* step = std::getenv("ZQC_SERVER_KILL_AFTER")) {
+        store->SetStepHook([stop = std::string(step)](std::string_view done) {
+            if (done == stop) std::raise(SIGKILL);
+        });
+    }
+#endif
 
     if (options->seed) {
         const std::string seedDirectory = options->seedDirectory.empty() ? DefaultSeedDirectory(argv[0]) : options->seedDirectory;
@@ -134,7 +144,7 @@ int main(int argc, char** argv) {
         LogLine("INFO sample library: " + std::to_string(*added) + " contributions added");
     }
 
-    RequestHandler handler(*store, options->maxUpload);
+    RequestHandler handler(*store, options->maxUpload, options->handler);
     HttpServerOptions http = options->http;
     http.spoolDirectory = data.string();
     HttpServer server(handler, http, [](const RequestLogEntry& entry) { LogLine(FormatLogLine(entry)); });
