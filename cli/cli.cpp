@@ -259,16 +259,40 @@ void PrintList(const ContributionLibrary& library, const ContributionFilter& fil
 
 }  // namespace
 
+int ListLoadExitStatus(const ListLoadOutcome& outcome) {
+    switch (outcome.result) {
+        case ListLoadResult::Loaded: return ExitOk;
+        case ListLoadResult::NotConnected:
+        case ListLoadResult::TimedOut: return ExitNotConnected;
+        case ListLoadResult::ErrorStatus:
+        case ListLoadResult::TooLarge: return ExitRefused;
+    }
+    return ExitRefused;
+}
+
 std::string EscapeField(const std::string& text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '\t': out += "\\t"; break;
             case '\r': out += "\\r"; break;
             case '\n': out += "\\n"; break;
             case '\\': out += "\\\\"; break;
-            default: out += c;
+            default:
+                // A server's text must not reach the terminal as a control: ESC
+                // would start an escape sequence. The five bytes that Windows-1252
+                // leaves undefined would become C1 controls in UTF-8.
+                if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+                    byte == 0x90 || byte == 0x9D) {
+                    out += "\\x";
+                    out += Hex[byte >> 4];
+                    out += Hex[byte & 0x0F];
+                } else {
+                    out += c;
+                }
         }
     }
     return Cp1252ToUtf8(out);
@@ -375,9 +399,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     ContributionLibrary library;
     CopyCategoryTable(library.categories);
-    if (LoadContributionList(library, *server, environment.timeouts) == ListLoadResult::NotConnected) {
-        err << Cp1252ToUtf8(ProtocolTexts::NotConnected()) << '\n';
-        return ExitNotConnected;
+    if (const ListLoadOutcome load = LoadContributionList(library, *server, environment.timeouts);
+        load != ListLoadResult::Loaded) {
+        err << Cp1252ToUtf8(ListLoadFailureText(load, *server)) << '\n';
+        return ListLoadExitStatus(load);
     }
 
     if (options.command == "fetch") {

@@ -12,6 +12,7 @@
 
 #include "platform/tcp.h"
 #include "protocol/server_config.h"
+#include "protocol/list.h"
 
 namespace zqc::cli {
 
@@ -51,8 +52,15 @@ struct CliEnvironment {
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliEnvironment& environment);
 
+/// ExitOk for a loaded list; ExitNotConnected when the server could not be
+/// reached or did not answer in time; ExitRefused when it answered with an
+/// error or with more than a list may hold.
+int ListLoadExitStatus(const ListLoadOutcome& outcome);
+
 /// A field for a TAB-separated line: Windows-1252 to UTF-8, with TAB, CR, LF and
-/// backslash written as \t, \r, \n and \\.
+/// backslash written as \t, \r, \n and \\, and every other byte below 0x20,
+/// 0x7F and the bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
+/// 0x90, 0x9D) as \xNN with upper-case hex digits.
 std::string EscapeField(const std::string& text);
 
 /// The message for a server setting that is not a server: the setting, where

@@ -18,15 +18,13 @@ namespace {
 
 void Say(std::ostream& err, const std::string& message) { err << Cp1252ToUtf8(message) << '\n'; }
 
-// False, with the message, when the server cannot be reached.
-bool LoadList(ContributionLibrary& library, const ServerConfig& server, const CliEnvironment& environment,
-              std::ostream& err) {
+// ExitOk, or the exit status of a failed load with its message said.
+int LoadList(ContributionLibrary& library, const ServerConfig& server, const CliEnvironment& environment,
+             std::ostream& err) {
     CopyCategoryTable(library.categories);
-    if (LoadContributionList(library, server, environment.timeouts) == ListLoadResult::NotConnected) {
-        Say(err, ProtocolTexts::NotConnected());
-        return false;
-    }
-    return true;
+    const ListLoadOutcome load = LoadContributionList(library, server, environment.timeouts);
+    if (load != ListLoadResult::Loaded) Say(err, ListLoadFailureText(load, server));
+    return ListLoadExitStatus(load);
 }
 
 bool Listed(const ContributionLibrary& library, const ContributionIdentity& identity) {
@@ -92,7 +90,7 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
     }
 
     ContributionLibrary library;
-    if (!LoadList(library, server, environment, err)) return ExitNotConnected;
+    if (const int status = LoadList(library, server, environment, err); status != ExitOk) return status;
     ContributionIdentity identity = FreeIdentity(library, stamp);
     selected.xmlfile = identity.xmlfile;
     selected.xmlsubv = identity.xmlsubv;
@@ -137,7 +135,7 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
 int RunRemove(const std::string& xmlfile, const Credentials& credentials, const ServerConfig& server,
               const CliEnvironment& environment, std::ostream& err) {
     ContributionLibrary library;
-    if (!LoadList(library, server, environment, err)) return ExitNotConnected;
+    if (const int status = LoadList(library, server, environment, err); status != ExitOk) return status;
     const auto record = std::find_if(library.Contributions.begin(), library.Contributions.end(),
                                      [&](const Contribution& c) { return c.xmlfile == xmlfile; });
     if (record == library.Contributions.end()) {

@@ -55,8 +55,9 @@ int RunFetch(const ContributionLibrary& library, const ServerConfig& server, con
     const std::string target = platform::AbsoluteDirectoryPath(directory.value_or(""));
 
     // The directory is the system's own text (from the terminal or the
-    // system); only the name and the messages are the program's.
-    const std::string shownPath = target + Cp1252ToUtf8(name);
+    // system); only the name and the messages are the program's. The name
+    // comes from the server, so its controls are written visibly.
+    const std::string shownPath = target + EscapeField(name);
 
     const DownloadResult result = DownloadFile(server, timeouts, hostfile, target, name);
     if (result.ok()) {

@@ -43,7 +43,7 @@ std::string_view ListBody(std::string_view answer) {
         if (rest.starts_with('\n')) return rest.substr(1);
         if (rest.starts_with("\r\n")) return rest.substr(2);
     }
-    return {};  // a header that never ends leaves no body
+    return answer;  // no header to skip
 }
 
 void AssignWithoutBackslashes(std::string& target, std::string_view text) {
@@ -296,6 +296,11 @@ void SortContributors(Contributors& contributors) {
         return CompareIgnoreAsciiCase(a, b) < 0;
     };
     std::stable_sort(contributors.begin(), contributors.end(), before);
+}
+
+std::size_t ListRecordCount(std::string_view answer) {
+    const std::string_view body = ListBody(answer);
+    return static_cast<std::size_t>(std::count(body.begin(), body.end(), RecordSeparator));
 }
 
 void ApplyListAnswer(ContributionLibrary& library, std::string_view answer) {

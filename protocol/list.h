@@ -3,6 +3,7 @@
 // the contributor names and the sort.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,12 +12,15 @@
 #include "platform/tcp.h"
 #include "protocol/contribution.h"
 #include "protocol/server_config.h"
+#include "protocol/transport.h"
 
 namespace zqc {
 
 inline constexpr char RecordSeparator = '\xA4';
 inline constexpr char FieldSeparator = '\xAF';
-inline constexpr std::chrono::milliseconds ListWaitBeforeReading{200};
+/// The most records one list answer may make; an answer with more is refused
+/// whole, so that no server can make the client hold more than that.
+inline constexpr std::size_t MaxListRecords = 1'000'000;
 
 /// The list request: POST /zqc/zqcxmllist.php?&version=118 with the form
 /// Content-Type line and the Host line.
@@ -43,12 +47,38 @@ void SortContributors(Contributors& contributors);
 /// must have been reset before (ResetCounts), as a load does before it connects.
 void ApplyListAnswer(ContributionLibrary& library, std::string_view answer);
 
-enum class ListLoadResult { Loaded, NotConnected };
+/// The number of records that ApplyListAnswer would make of answer.
+std::size_t ListRecordCount(std::string_view answer);
+
+enum class ListLoadResult {
+    Loaded,
+    NotConnected,  ///< no connection could be made; nothing was sent
+    TimedOut,      ///< the answer did not come whole in time
+    ErrorStatus,   ///< the status line holds a code outside 2xx
+    TooLarge,      ///< the answer passed the size limit or MaxListRecords
+};
+
+/// How a list load ended, with the answer's status code (0 without a status line).
+struct ListLoadOutcome {
+    ListLoadResult result = ListLoadResult::Loaded;
+    int status = 0;
+
+    bool operator==(ListLoadResult other) const { return result == other; }
+};
+
+/// What a list exchange means for the load: Loaded when its answer is to be
+/// applied. An answer without a status line is taken as it is.
+ListLoadOutcome CheckListExchange(const ExchangeResult& exchange);
+
+/// The message that tells the user why a load failed; the not-connected text
+/// for NotConnected, the others naming the server. Empty for Loaded.
+std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConfig& server);
 
 /// A whole list load without windows: resets the counts, exchanges the list
-/// request and, when the server answered, applies the answer. On NotConnected
-/// the records and contributor names stay as they were and the counts stay 0.
-ListLoadResult LoadContributionList(ContributionLibrary& library, const ServerConfig& server,
-                                    const platform::TcpTimeouts& timeouts = {});
+/// request and, when CheckListExchange finds it fit, applies the answer. On any
+/// failure the records and contributor names stay as they were and the counts
+/// stay 0.
+ListLoadOutcome LoadContributionList(ContributionLibrary& library, const ServerConfig& server,
+                                     const platform::TcpTimeouts& timeouts = {});
 
 }  // namespace zqc

@@ -1,4 +1,8 @@
 #include "protocol/list.h"
+
+#include <utility>
+
+#include "protocol/protocol_texts.h"
 #include "protocol/transport.h"
 
 namespace zqc {
@@ -7,17 +11,48 @@ std::string BuildListRequest(const ServerConfig& server) {
     return BuildQueryRequest(server, "/zqc/zqcxmllist.php?", {{"version", "118"}}, true);
 }
 
-ListLoadResult LoadContributionList(ContributionLibrary& library, const ServerConfig& server,
-                                    const platform::TcpTimeouts& timeouts) {
-    // The counts are zero from here on, even when the server cannot be reached.
-    ResetCounts(library);
-    const ExchangeResult exchange =
-        ExchangeRequest(server, BuildListRequest(server), ListWaitBeforeReading, timeouts);
+ListLoadOutcome CheckListExchange(const ExchangeResult& exchange) {
+    ListLoadOutcome outcome;
     if (exchange.notConnected) {
-        return ListLoadResult::NotConnected;
+        outcome.result = ListLoadResult::NotConnected;
+        return outcome;
     }
-    ApplyListAnswer(library, exchange.answer);
-    return ListLoadResult::Loaded;
+    // What the server said about itself comes first: an error page that also
+    // came late or long is still the server's error.
+    outcome.status = AnswerStatus(exchange.answer);
+    if (outcome.status != 0 && (outcome.status < 200 || outcome.status > 299)) {
+        outcome.result = ListLoadResult::ErrorStatus;
+    } else if (exchange.timedOut) {
+        outcome.result = ListLoadResult::TimedOut;
+    } else if (exchange.cut || ListRecordCount(exchange.answer) > MaxListRecords) {
+        // A library cut short would look whole to the user.
+        outcome.result = ListLoadResult::TooLarge;
+    }
+    return outcome;
+}
+
+std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConfig& server) {
+    const std::string name = HostHeaderValue(server);
+    switch (outcome.result) {
+        case ListLoadResult::Loaded: return {};
+        case ListLoadResult::NotConnected: return ProtocolTexts::NotConnected();
+        case ListLoadResult::TimedOut: return ProtocolTexts::ListTimedOut(name);
+        case ListLoadResult::ErrorStatus: return ProtocolTexts::ListErrorStatus(name, outcome.status);
+        case ListLoadResult::TooLarge: return ProtocolTexts::ListTooLarge(name);
+    }
+    return {};
+}
+
+ListLoadOutcome LoadContributionList(ContributionLibrary& library, const ServerConfig& server,
+                                     const platform::TcpTimeouts& timeouts) {
+    // The counts are zero from here on, even when the load fails.
+    ResetCounts(library);
+    ExchangeResult exchange = ExchangeRequest(server, BuildListRequest(server), timeouts);
+    // Counted before the parse, so that an answer with too many records
+    // leaves the library as it was.
+    const ListLoadOutcome outcome = CheckListExchange(exchange);
+    if (outcome == ListLoadResult::Loaded) ApplyListAnswer(library, std::move(exchange.answer));
+    return outcome;
 }
 
 }  // namespace zqc

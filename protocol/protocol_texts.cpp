@@ -16,6 +16,25 @@ std::string Refusal(int status, std::string_view french, std::string_view englis
 
 }  // namespace
 
+std::string ProtocolTexts::ListTimedOut(std::string_view server) {
+    const std::string name(server);
+    return Lang("Le serveur " + name + " n'a pas r\xE9pondu \xE0 temps",
+                "The server " + name + " did not answer in time");
+}
+
+std::string ProtocolTexts::ListErrorStatus(std::string_view server, int status) {
+    const std::string name(server);
+    const std::string code = std::to_string(status);
+    return Lang("Le serveur " + name + " a r\xE9pondu par une erreur (statut " + code + ")",
+                "The server " + name + " answered with an error (status " + code + ")");
+}
+
+std::string ProtocolTexts::ListTooLarge(std::string_view server) {
+    const std::string name(server);
+    return Lang("La liste envoy\xE9e par le serveur " + name + " d\xE9passe la taille admise",
+                "The list sent by the server " + name + " is larger than allowed");
+}
+
 std::string ProtocolTexts::SaveRefused(int status) {
     return Refusal(status, "Le serveur a refus\xE9 d'enregistrer la contribution",
                    "The server refused To save the contribution");

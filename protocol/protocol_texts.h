@@ -3,6 +3,7 @@
 // removal. Their boxes are titled CommonTexts::MessageTitle unless said here.
 
 #include <string>
+#include <string_view>
 
 #include "core/text_pair.h"
 
@@ -12,6 +13,12 @@ struct ProtocolTexts {
     /// No connection to the server could be made (any request).
     static constexpr TextPair NotConnected{"Impossible de se connecter avec le serveur",
                                            "Unable To connect To the server"};
+
+    // A list load that reached the server but brought no library; each names
+    // the server (host, with its port when not 80).
+    static std::string ListTimedOut(std::string_view server);
+    static std::string ListErrorStatus(std::string_view server, int status);
+    static std::string ListTooLarge(std::string_view server);
 
     // Checks of the save before anything is sent.
     static constexpr TextPair LinkMissing{"Lien manquant", "Link missing"};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <thread>
 
 namespace zqc {
 
@@ -61,10 +60,10 @@ std::string BuildQueryRequest(const ServerConfig& server, std::string_view path,
 }
 
 ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
-                               std::chrono::milliseconds waitBeforeReading,
                                const platform::TcpTimeouts& timeouts, std::size_t maxAnswerBytes) {
+    using Connection = platform::TcpConnection;
     platform::StartNetwork();
-    const auto connection = platform::TcpConnection::Open(server.host, server.port, timeouts);
+    const auto connection = Connection::Open(server.host, server.port, timeouts);
     ExchangeResult result;
     if (!connection) {
         result.notConnected = true;
@@ -74,17 +73,22 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
     if (!connection->SendAll(request)) {
         return result;
     }
-    if (waitBeforeReading.count() > 0) {
-        std::this_thread::sleep_for(waitBeforeReading);
-    }
+    // Reading starts at once: the answer is taken as it comes, and each wait
+    // ends as soon as bytes are there.
+    const auto deadline = std::chrono::steady_clock::now() + std::max(timeouts.answer, std::chrono::milliseconds{0});
     const auto chunk = std::make_unique<char[]>(ReceiveChunkSize);
-    while (result.answer.size() < maxAnswerBytes) {
-        const std::size_t room = std::min(ReceiveChunkSize, maxAnswerBytes - result.answer.size());
-        const std::ptrdiff_t received = connection->Receive(chunk.get(), room);
-        if (received <= 0) {
+    for (;;) {
+        if (result.answer.size() >= maxAnswerBytes) {
+            result.cut = true;
             break;
         }
-        result.answer.append(chunk.get(), static_cast<std::size_t>(received));
+        const std::size_t room = std::min(ReceiveChunkSize, maxAnswerBytes - result.answer.size());
+        const Connection::Received received = connection->ReceiveBefore(chunk.get(), room, deadline);
+        if (received.end != Connection::ReceiveEnd::Bytes) {
+            result.timedOut = received.end == Connection::ReceiveEnd::TimedOut;
+            break;
+        }
+        result.answer.append(chunk.get(), received.count);
     }
     if (const std::size_t zero = result.answer.find('\0'); zero != std::string::npos) {
         result.answer.resize(zero);
@@ -105,8 +109,7 @@ int AnswerStatus(std::string_view answer) {
 
 RequestAnswer ExchangeForStatus(const ServerConfig& server, std::string_view request,
                                 const platform::TcpTimeouts& timeouts) {
-    const ExchangeResult result = ExchangeRequest(server, request, std::chrono::milliseconds{0}, timeouts,
-                                                  std::size_t{64} << 10);
+    const ExchangeResult result = ExchangeRequest(server, request, timeouts, std::size_t{64} << 10);
     RequestAnswer answer;
     answer.notConnected = result.notConnected;
     answer.status = AnswerStatus(result.answer);

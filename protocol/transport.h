@@ -30,7 +30,12 @@ std::string BuildQueryRequest(const ServerConfig& server, std::string_view path,
 
 struct ExchangeResult {
     bool notConnected = false;  ///< NotConnected: nothing was sent
-    std::string answer;         ///< the whole response, cut at a zero byte
+    /// No byte came within timeouts.receive, or the answer was not complete
+    /// within timeouts.answer; answer holds what came until then.
+    bool timedOut = false;
+    /// The answer reached the size limit and the rest was left unread.
+    bool cut = false;
+    std::string answer;  ///< the whole response, cut at a zero byte
 };
 
 /// What the server answered to a request whose answer is read.
@@ -51,16 +56,16 @@ int AnswerStatus(std::string_view answer);
 /// few tens of megabytes.
 inline constexpr std::size_t MaxAnswerBytes = std::size_t{256} << 20;
 
-/// Connects to the server, sends request, waits waitBeforeReading, gathers the
-/// answer until the server closes (or a receive fails or times out, or
-/// maxAnswerBytes have come) and closes.
+/// Connects to the server, sends request and gathers the answer from then on
+/// until the server closes (or a receive fails, or timeouts.receive passes
+/// without a byte, or timeouts.answer passes after the send, or
+/// maxAnswerBytes have come), then closes.
 ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view request,
-                               std::chrono::milliseconds waitBeforeReading,
                                const platform::TcpTimeouts& timeouts = {},
                                std::size_t maxAnswerBytes = MaxAnswerBytes);
 
-/// ExchangeRequest without a wait before reading, for an answer of which only
-/// the status matters (at most 64 KiB of it are read).
+/// ExchangeRequest for an answer of which only the status matters (at most
+/// 64 KiB of it are read).
 RequestAnswer ExchangeForStatus(const ServerConfig& server, std::string_view request,
                                 const platform::TcpTimeouts& timeouts = {});
 

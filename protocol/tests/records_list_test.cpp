@@ -264,7 +264,9 @@ TEST_F(ListAnswerTest, RecordsAreReadFromTheResponseBody) {
          std::string("HTTP/1.1 200 OK\r\nX-Note: ") + RecordSeparator + FieldSeparator + RecordSeparator +
              "\r\n\r\n",
          1, xml},
-        {"header that never ends", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", 0, ""},
+        // Nothing to skip without an empty line: the answer is read whole.
+        {"header that never ends", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", 1,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + xml},
         {"not a status line", "http/1.1 200 OK\r\n\r\n", 1, "http/1.1 200 OK\r\n\r\n" + xml},
         {"empty line without HTTP", "Notice\r\n\r\n", 1, "Notice\r\n\r\n" + xml},
     };

@@ -55,7 +55,7 @@ TEST(ExchangeRequest, GathersTheWholeAnswerInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LoopbackServer server(Chunked(c.chunks));
-        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
         EXPECT_FALSE(result.notConnected);
         EXPECT_EQ(result.answer.size(), c.answer.size());
         EXPECT_TRUE(result.answer == c.answer);
@@ -67,16 +67,18 @@ TEST(ExchangeRequest, GathersTheWholeAnswerInOrder) {
     }
 }
 
-TEST(ExchangeRequest, AnswerIsReadAfterTheWaitEvenWhenTheServerHasClosed) {
+TEST(ExchangeRequest, AnswerThatEndsWithTheConnectionIsWhole) {
     LoopbackServer server(test::CannedAnswer("HTTP/1.0 200 OK\r\n\r\nearly"));
-    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 200ms, Quick);
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
     EXPECT_FALSE(result.notConnected);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.cut);
     EXPECT_EQ(result.answer, "HTTP/1.0 200 OK\r\n\r\nearly");
 }
 
 TEST(ExchangeRequest, ServerClosingWithoutAnswerGivesEmptyAnswer) {
     LoopbackServer server(ConnectionScript{});
-    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
     EXPECT_FALSE(result.notConnected);
     EXPECT_EQ(result.answer, "");
     EXPECT_EQ(server.FirstRequest(), Request);
@@ -95,7 +97,7 @@ TEST(ExchangeRequest, UnreachableServerIsNotConnected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ExchangeResult result = ExchangeRequest(c.server, Request, 0ms, Quick);
+        const ExchangeResult result = ExchangeRequest(c.server, Request, Quick);
         EXPECT_TRUE(result.notConnected);
         EXPECT_EQ(result.answer, "");
     }
@@ -107,8 +109,9 @@ TEST(ExchangeRequest, SilentServerEndsTheAnswerWithWhatCame) {
     script.holdLimit = 5s;
     LoopbackServer server(script);
 
-    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
     EXPECT_FALSE(result.notConnected);
+    EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.answer, "HTTP/1.0 200 OK\r\n\r\nhalf of it");
     const auto served = server.Served();
     ASSERT_EQ(served.size(), 1u);
@@ -118,9 +121,30 @@ TEST(ExchangeRequest, SilentServerEndsTheAnswerWithWhatCame) {
 TEST(ExchangeRequest, AnswerBeyondTheLimitIsCutThere) {
     const std::string endless = Pattern(300'000);
     LoopbackServer server(Chunked({{endless.substr(0, 150'000)}, {endless.substr(150'000)}}));
-    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick, 100'000);
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick, 100'000);
     EXPECT_FALSE(result.notConnected);
+    EXPECT_TRUE(result.cut);
+    EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.answer, endless.substr(0, 100'000));
+}
+
+TEST(ExchangeRequest, TrickledAnswerEndsAtTheAnswerDeadline) {
+    // A byte every 50 ms keeps each receive short of its own limit, so only
+    // the limit on the whole answer can end the exchange.
+    std::vector<AnswerChunk> trickle(200, AnswerChunk{"x", 50ms});
+    trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.0 200 OK\r\n\r\n", 0ms});
+    ConnectionScript script = Chunked(trickle);
+    script.holdLimit = 1s;
+    LoopbackServer server(script);
+    platform::TcpTimeouts timeouts = Quick;
+    timeouts.answer = 400ms;
+
+    const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, timeouts);
+
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.notConnected);
+    EXPECT_TRUE(result.answer.starts_with("HTTP/1.0 200 OK\r\n\r\nx"));
+    EXPECT_LT(result.answer.size(), 19u + 200u) << "the server's 10 s of bytes were not all waited for";
 }
 
 TEST(ExchangeRequest, ZeroByteEndsTheAnswer) {
@@ -139,7 +163,7 @@ TEST(ExchangeRequest, ZeroByteEndsTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LoopbackServer server(Chunked(c.chunks));
-        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, 0ms, Quick);
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
         EXPECT_FALSE(result.notConnected);
         EXPECT_TRUE(result.answer == c.answer) << result.answer.size() << " bytes";
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/language.h"
 #include "protocol/transport.h"
 #include "tests/support/loopback_server.h"
 #include "protocol/tests/protocol_test_support.h"
@@ -13,6 +14,7 @@ namespace zqc {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ConnectionScript;
 
 /// One list record: 18 fields separated by 0xAF, then 0xA4.
 std::string ListRecord(const std::string& hostfile, const std::string& file, const std::string& contributor,
@@ -111,6 +113,135 @@ TEST_F(LoadContributionListTest, AnswerWithoutRecordsEmptiesTheList) {
     EXPECT_EQ(library.ContributionCount(), 0);
     EXPECT_EQ(library.categories[CategoryRowAll].count, 0);
     EXPECT_EQ(library.CodeOnlyCount, 0);
+}
+
+// A server that answers but brings no library: the load fails, the records
+// stay as they were and the counts stay at zero, as when it cannot be reached.
+TEST_F(LoadContributionListTest, AnswersThatBringNoLibraryFailTheLoad) {
+    const std::string records = ListRecord("C1400000000.000.bin", "new.zq", "Cy", "C002");
+    ConnectionScript stalled = test::CannedAnswer("HTTP/1.1 200 OK\r\n\r\n" + records);
+    stalled.end = ConnectionScript::End::HoldOpen;
+    stalled.holdLimit = 5s;
+    struct Case {
+        const char* label;
+        ConnectionScript script;
+        ListLoadResult result;
+        int status;
+    };
+    const Case cases[] = {
+        {"server error", test::CannedAnswer("HTTP/1.1 500 Internal Server Error\r\n\r\n" + records),
+         ListLoadResult::ErrorStatus, 500},
+        {"not found, HTTP/1.0", test::CannedAnswer("HTTP/1.0 404 Not Found\n\n"), ListLoadResult::ErrorStatus, 404},
+        {"informational status", test::CannedAnswer("HTTP/1.1 100 Continue\r\n\r\n" + records),
+         ListLoadResult::ErrorStatus, 100},
+        {"no end of the answer in time", stalled, ListLoadResult::TimedOut, 200},
+        {"more records than a list may hold", test::CannedAnswer(std::string(MaxListRecords + 1, RecordSeparator)),
+         ListLoadResult::TooLarge, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            test::LoopbackServer server(test::CannedAnswer(ListAnswer));
+            ASSERT_EQ(LoadContributionList(library, Loopback(server.Port()), Quick), ListLoadResult::Loaded);
+        }
+        test::LoopbackServer server(c.script);
+        const ListLoadOutcome outcome = LoadContributionList(library, Loopback(server.Port()), Quick);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.status, c.status);
+        ASSERT_EQ(library.ContributionCount(), 3) << "the earlier records stay";
+        EXPECT_EQ(library.Contributions[0].hostfile, "c1200000000.000.bin");
+        EXPECT_EQ(library.CodeOnlyCount, 0);
+        EXPECT_EQ(CategoryCount("C002"), 0);
+    }
+}
+
+TEST_F(LoadContributionListTest, AnswersThatAreReadAsRecords) {
+    const std::string records = ListRecord("C1400000000.000.bin", "new.zq", "Cy", "C002") +
+                                ListRecord("C1410000000.000.bin", "b.txt", "Di", "C032");
+    struct Case {
+        const char* label;
+        std::string answer;
+        std::string firstXmlfile;
+    };
+    const Case cases[] = {
+        {"accepted with another 2xx code", "HTTP/1.1 203 Non-Authoritative\r\n\r\n" + records,
+         "xC1400000000.000.bin.xml"},
+        // Without a status line nothing says the server failed.
+        {"no status line", records, "xC1400000000.000.bin.xml"},
+        {"a status line of another shape", "HTTP/1.1 5x0 Odd\r\n\r\n" + records, "xC1400000000.000.bin.xml"},
+        // With no empty line there is no header to skip: the lines stay in
+        // front of the first record, as the records would be without a header.
+        {"a header that never ends", "HTTP/1.1 200 OK\r\nServer: odd\r\n" + records,
+         "HTTP/1.1 200 OK\r\nServer: odd\r\nxC1400000000.000.bin.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::LoopbackServer server(test::CannedAnswer(c.answer));
+        ASSERT_EQ(LoadContributionList(library, Loopback(server.Port()), Quick), ListLoadResult::Loaded);
+        ASSERT_EQ(library.ContributionCount(), 2);
+        EXPECT_EQ(library.Contributions[0].xmlfile, c.firstXmlfile);
+        EXPECT_EQ(CategoryCount("C032"), 1);
+    }
+}
+
+TEST(CheckListExchange, TheLimitsOfOneAnswer) {
+    struct Case {
+        const char* label;
+        ExchangeResult exchange;
+        ListLoadResult result;
+    };
+    const std::string header = "HTTP/1.1 200 OK\r\n\r\n";
+    const Case cases[] = {
+        {"as many records as a list may hold", {false, false, false, header + std::string(MaxListRecords, RecordSeparator)},
+         ListLoadResult::Loaded},
+        {"one record more", {false, false, false, header + std::string(MaxListRecords + 1, RecordSeparator)},
+         ListLoadResult::TooLarge},
+        // The separators of the header are no records.
+        {"separators in the header",
+         {false, false, false, "HTTP/1.1 200 OK\r\nX: " + std::string(5, RecordSeparator) + "\r\n\r\n" +
+                                   std::string(MaxListRecords, RecordSeparator)},
+         ListLoadResult::Loaded},
+        {"cut at the size limit", {false, false, true, header + "a" + RecordSeparator}, ListLoadResult::TooLarge},
+        {"timed out", {false, true, false, header}, ListLoadResult::TimedOut},
+        {"not connected", {true, false, false, ""}, ListLoadResult::NotConnected},
+        {"an error status wins over a time-out", {false, true, false, "HTTP/1.0 503 Busy\r\n"},
+         ListLoadResult::ErrorStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CheckListExchange(c.exchange).result, c.result);
+    }
+}
+
+TEST(ListLoadFailureText, NamesTheServerAndWhatHappenedInBothLanguages) {
+    ServerConfig server;
+    server.host = "zorqa.example";
+    server.port = 8080;
+    struct Case {
+        ListLoadOutcome outcome;
+        std::string french;
+        std::string english;
+    };
+    const Case cases[] = {
+        {{ListLoadResult::NotConnected, 0}, "Impossible de se connecter avec le serveur",
+         "Unable To connect To the server"},
+        {{ListLoadResult::TimedOut, 0}, "Le serveur zorqa.example:8080 n'a pas r\xE9pondu \xE0 temps",
+         "The server zorqa.example:8080 did not answer in time"},
+        {{ListLoadResult::ErrorStatus, 502}, "Le serveur zorqa.example:8080 a r\xE9pondu par une erreur (statut 502)",
+         "The server zorqa.example:8080 answered with an error (status 502)"},
+        {{ListLoadResult::TooLarge, 0}, "La liste envoy\xE9e par le serveur zorqa.example:8080 d\xE9passe la taille admise",
+         "The list sent by the server zorqa.example:8080 is larger than allowed"},
+        {{ListLoadResult::Loaded, 200}, "", ""},
+    };
+    const std::int32_t before = CurrentLanguage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        SetCurrentLanguage(LanguageFrench);
+        EXPECT_EQ(ListLoadFailureText(c.outcome, server), c.french);
+        SetCurrentLanguage(LanguageEnglish);
+        EXPECT_EQ(ListLoadFailureText(c.outcome, server), c.english);
+    }
+    SetCurrentLanguage(before);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // MainWindow: the category list, the contributor combo, the contribution list
 // and the list load that refills them.
 
+#include <utility>
+
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 
 #include "core/common_texts.h"
 #include "protocol/list.h"
-#include "protocol/protocol_texts.h"
 #include "protocol/transport.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
@@ -63,15 +64,18 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
 void MainWindow::LoadContributionList() {
     ResetCounts(session_.library);
     ReplaceContributionRows({});
-    const ExchangeResult result =
-        ExchangeRequest(session_.server, BuildListRequest(session_.server), ListWaitBeforeReading, session_.timeouts);
-    if (result.notConnected) {
-        Ui().ShowMessage(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected(), MessageButtons::Ok);
+    ExchangeResult result = ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts);
+    // A server that failed, stalled or sent too much gives no library: shown
+    // like an unreachable one, never as an empty list.
+    const ListLoadOutcome outcome = CheckListExchange(result);
+    if (outcome != ListLoadResult::Loaded) {
+        Ui().ShowMessage(this, CommonTexts::MessageTitle(), ListLoadFailureText(outcome, session_.server),
+                         MessageButtons::Ok);
         SetBusy(true);
         return;
     }
     SetBusy(false);
-    ApplyListAnswer(session_.library, result.answer);
+    ApplyListAnswer(session_.library, std::move(result.answer));
     FillCategoryList();
     FillContributionList(CategoryRowAll);
 }

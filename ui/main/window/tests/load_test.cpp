@@ -1,6 +1,9 @@
 // The list load from the window: the request, a server that cannot be
 // reached, and a reload once it answers.
 
+#include <chrono>
+#include <string>
+
 #include <wx/listbox.h>
 
 #include "protocol/list.h"
@@ -95,7 +98,7 @@ TEST_F(LoadTest, FailedReloadEmptiesTheListButKeepsTheRecords) {
 }
 
 TEST_F(LoadTest, AnswerWithoutRecordsGivesEmptyListsAndNoMessage) {
-    LoopbackServer server(CannedAnswer("HTTP/1.0 500 Internal Server Error\r\n\r\noops"));
+    LoopbackServer server(CannedAnswer("HTTP/1.0 200 OK\r\n\r\nnothing listed"));
     session.server.port = server.Port();
     Open();
     window->FillCategoryList();
@@ -105,6 +108,50 @@ TEST_F(LoadTest, AnswerWithoutRecordsGivesEmptyListsAndNoMessage) {
     EXPECT_EQ(window->contributionList().GetItemCount(), 0);
     EXPECT_EQ(FromWx(window->categoryList().GetString(0)), "Tous (0)");
     EXPECT_FALSE(session.state.busy);
+}
+
+// A server that answers with an error or never ends its answer is no empty
+// library: the user is told, as when it cannot be reached.
+TEST_F(LoadTest, ServerThatBringsNoLibraryTellsWhatHappenedAndKeepsTheRecords) {
+    ConnectionScript stalled = CannedAnswer("HTTP/1.0 200 OK\r\n\r\n" + ListAnswer());
+    stalled.end = ConnectionScript::End::HoldOpen;
+    stalled.holdLimit = std::chrono::seconds{5};
+    struct Case {
+        const char* label;
+        ConnectionScript script;
+        std::string message;  // after "Le serveur 127.0.0.1:PORT "
+    };
+    const Case cases[] = {
+        {"error status", CannedAnswer("HTTP/1.0 500 Internal Server Error\r\n\r\n" + ListAnswer()),
+         "a r\xE9pondu par une erreur (statut 500)"},
+        {"no whole answer in time", stalled, "n'a pas r\xE9pondu \xE0 temps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer good(CannedAnswer(ListAnswer()));
+        session.server.port = good.Port();
+        Open();
+        window->FillCategoryList();
+        window->LoadContributionList();
+        ASSERT_EQ(window->contributionList().GetItemCount(), 3);
+
+        LoopbackServer failing(c.script);
+        session.server.port = failing.Port();
+        session.timeouts.receive = std::chrono::milliseconds{1000};
+        Click(ButtonReload);
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].title, "Information");
+        EXPECT_EQ(fakeUi->messages[0].text,
+                  "Le serveur 127.0.0.1:" + std::to_string(failing.Port()) + " " + c.message);
+        EXPECT_EQ(window->contributionList().GetItemCount(), 0);
+        EXPECT_TRUE(session.state.busy);
+        EXPECT_TRUE(Enabled(ButtonReload));
+        EXPECT_FALSE(Enabled(ButtonNew));
+        EXPECT_EQ(session.library.ContributionCount(), 3) << "the records stay";
+        EXPECT_EQ(session.library.CodeOnlyCount, 0);
+        DestroyWindow();
+        fakeUi->messages.clear();
+    }
 }
 
 }  // namespace
