@@ -49,6 +49,9 @@ constexpr unsigned MaxRefusing = 64;
 // Creates whose target exceeds the header limit, read at once: each holds up to
 // createTargetLimit bytes.
 constexpr unsigned MaxLongHeaders = 32;
+// While a body comes, reads take this much at a time (the buffer otherwise
+// stays at its small start and each read brings a few hundred bytes).
+constexpr std::size_t BodyReadSize = 16 * 1024;
 
 // Answers that need no allocation: for a connection refused for being one too
 // many, and for a request that ran out of memory.
@@ -285,6 +288,7 @@ private:
         }
         parser_->body_limit(limit);
         if (parser_->is_done()) return Dispatch();
+        if (buffer_.capacity() < BodyReadSize) buffer_.reserve(BodyReadSize);
         ReadBody();
     }
 
@@ -354,6 +358,7 @@ private:
         // The request's spool file and buffers go before the answer is written.
         parser_.reset();
         ReleaseLongHeader();
+        if (buffer_.size() == 0) buffer_.shrink_to_fit();
         body_ = answer.body ? answer.body : std::make_shared<const std::string>();
         auto response = std::make_shared<http::response<http::span_body<const char>>>();
         response->version(version);
