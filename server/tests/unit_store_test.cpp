@@ -10,6 +10,7 @@
 #include "platform/tests/file_temp_dir.h"
 #include "protocol/list.h"
 #include "server/request_handler.h"
+#include "server/tests/damaged_file.h"
 
 namespace zqc::server {
 namespace {
@@ -222,16 +223,6 @@ void WriteLibrary(const std::string& database, const std::string& files, int cou
     }
 }
 
-// Overwrites the last part of the file, from fraction of its size on, with
-// bytes that are no page of a database.
-void DamageTail(const std::string& path, double fraction) {
-    std::string bytes = test::ReadBytes(path);
-    ASSERT_GT(bytes.size(), 16384u);
-    const std::size_t from = static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction) / 4096 * 4096;
-    for (std::size_t i = from; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A ^ (i * 7));
-    test::WriteBytes(path, bytes);
-}
-
 class DamagedDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -244,7 +235,7 @@ protected:
 };
 
 TEST_F(DamagedDatabase, IsRefusedAtOpenWithSQLitesFinding) {
-    DamageTail(database, 0.6);
+    test::DamageFileTail(database, 0.6);
     std::string error;
     EXPECT_FALSE(ContributionStore::Open(database, files, error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
@@ -262,7 +253,7 @@ TEST_F(DamagedDatabase, AListCutByADamageIsAFailureNeverAShorterLibrary) {
     std::vector<std::string> failures;
     store->SetFailureLog([&](const std::string& message) { failures.push_back(message); });
     // Damaged under the running store, after its check at open.
-    DamageTail(database, 0.6);
+    test::DamageFileTail(database, 0.6);
     RequestHandler handler(*store, 100);
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_EQ(store->ListBody(), nullptr) << "attempt " << attempt << ": a partial list";
