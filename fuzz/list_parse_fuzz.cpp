@@ -24,13 +24,14 @@ void Require(bool condition, const char* what) {
 }
 
 // The body as the list answer defines it, written independently of the parser:
-// after the first empty line when the answer starts with a status line.
+// after the first empty line when the answer starts with a status line, the
+// whole answer when no line is empty.
 std::string_view ExpectedBody(std::string_view answer) {
     if (answer.substr(0, 5) != "HTTP/") return answer;
     const std::size_t lfLf = answer.find("\n\n");
     const std::size_t lfCrLf = answer.find("\n\r\n");
     const std::size_t end = std::min(lfLf, lfCrLf);
-    if (end == std::string_view::npos) return {};
+    if (end == std::string_view::npos) return answer;
     return answer.substr(end + (end == lfLf ? 2 : 3));
 }
 

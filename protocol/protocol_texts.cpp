@@ -31,7 +31,7 @@ std::string ProtocolTexts::ListErrorStatus(std::string_view server, int status) 
 
 std::string ProtocolTexts::ListTooLarge(std::string_view server) {
     const std::string name(server);
-    return Lang("La liste envoy\xE9e par le serveur " + name + " d\xE9passe la taille admise",
+    return Lang("La liste envoy\xE9" "e par le serveur " + name + " d\xE9passe la taille admise",
                 "The list sent by the server " + name + " is larger than allowed");
 }
 

@@ -229,7 +229,8 @@ TEST(ListLoadFailureText, NamesTheServerAndWhatHappenedInBothLanguages) {
          "The server zorqa.example:8080 did not answer in time"},
         {{ListLoadResult::ErrorStatus, 502}, "Le serveur zorqa.example:8080 a r\xE9pondu par une erreur (statut 502)",
          "The server zorqa.example:8080 answered with an error (status 502)"},
-        {{ListLoadResult::TooLarge, 0}, "La liste envoy\xE9e par le serveur zorqa.example:8080 d\xE9passe la taille admise",
+        {{ListLoadResult::TooLarge, 0},
+         "La liste envoy\xE9" "e par le serveur zorqa.example:8080 d\xE9passe la taille admise",
          "The list sent by the server zorqa.example:8080 is larger than allowed"},
         {{ListLoadResult::Loaded, 200}, "", ""},
     };
