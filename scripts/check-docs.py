@@ -17,6 +17,9 @@ and checks:
   scripts/ is in that script's text; each `-DNAME` of a cmake command is a
   cache option of the project; each `--option` in the prose is in one of
   these --help texts or scripts, each `-DNAME` a cache option;
+- completeness: every option of a program's --help is named in its own
+  document (README.md for zqc and zqc-cli, server/README.md for zqc-server)
+  when that document is checked;
 - commands: documented `--help` and `--version` commands of the programs and
   scripts run and end with status 0; a documented zqc-server start runs (on a
   free loopback port and a throw-away data directory) until it prints its
@@ -41,6 +44,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = {"zqc": "ui/app/zqc", "zqc-cli": "cli/zqc-cli", "zqc-server": "server/zqc-server"}
+# The document that must name every option of a program's --help.
+HOME_DOCUMENT = {"zqc": "README.md", "zqc-cli": "README.md", "zqc-server": "server/README.md"}
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z0-9-]*")
 BUILD_PREFIX = re.compile(r"^build[\w*-]*/")
 # Options of other tools that a README may quote in its prose.
@@ -68,7 +73,7 @@ class Doc:
                 self.code_lines.append((number, line))
                 continue
             indented = line.startswith("    ") and (previous_blank or in_indented)
-            if indented and not line.lstrip().startswith(("|", "-", "*")):
+            if indented and (in_indented or not line.lstrip().startswith(("|", "- ", "* "))):
                 in_indented = True
                 self.code_lines.append((number, line[4:]))
                 previous_blank = False
@@ -100,10 +105,9 @@ class Doc:
         if pending:
             joined.append((start, pending))
         result = []
+        program = None
         for number, text in joined:
-            if not text.strip():
-                continue
-            for part in re.split(r"\|\||&&|\||;", text):
+            for part in split_commands(text):
                 try:
                     words = shlex.split(part)
                 except ValueError:
@@ -112,9 +116,36 @@ class Doc:
                     words.pop(0)
                 if words and words[0] in ("sudo", "exec", "env"):
                     words.pop(0)
+                if words and words[0].startswith(("-", "[")) and program:
+                    # A usage's alternative ("zqc --help | --version") or
+                    # its next line: the same program.
+                    words.insert(0, program)
                 if words:
+                    program = words[0]
                     result.append((number, words))
         return result
+
+
+def split_commands(text):
+    """A command line cut at the pipes, &&, || and ; outside the brackets of
+    a usage text ("[--category NAME | --code-only]" stays whole)."""
+    parts, depth, current, i = [], 0, "", 0
+    while i < len(text):
+        c = text[i]
+        depth += {"[": 1, "]": -1}.get(c, 0)
+        pair = text[i:i + 2]
+        if depth <= 0 and pair in ("&&", "||"):
+            parts.append(current)
+            current, i = "", i + 2
+            continue
+        if depth <= 0 and c in "|;":
+            parts.append(current)
+            current = ""
+        else:
+            current += c
+        i += 1
+    parts.append(current)
+    return [part for part in parts if part.strip()]
 
 
 class Checker:
@@ -187,7 +218,18 @@ class Checker:
         if pattern and not glob.glob(pattern.rstrip("/") or "/"):
             self.problem(doc, number, f"'{token}' names no file ({pattern})")
 
+    def check_complete(self, doc):
+        text = open(doc.path, encoding="utf-8").read()
+        named = set(OPTION.findall(text))
+        for name, home in HOME_DOCUMENT.items():
+            if os.path.join(ROOT, home) != doc.path or self.help_text(name) is None:
+                continue
+            for option in sorted(set(OPTION.findall(self.help_text(name))) - {"--option"}):
+                if option not in named:
+                    self.problem(doc, 1, f"{option} of {name} --help is not described")
+
     def check_doc(self, doc):
+        self.check_complete(doc)
         for number, span in doc.inline:
             for token in span.split():
                 self.check_path(doc, number, token)
