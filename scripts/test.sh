@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test of zqc: the unit and loopback tests in a
 # normal build and again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzzer for a bounded time, in parallel, then the Windows programs and their
-# tests under Wine (scripts/windows-stage.sh). Exits non-zero on the first failure.
+# then every fuzzer for a bounded time, in parallel, then zqc-server and zqc-cli
+# built alone without the desktop program (-DZQC_GUI=OFF, build-server) with their
+# tests, then the Windows programs and their tests under Wine
+# (scripts/windows-stage.sh). Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
