@@ -140,6 +140,15 @@ if [ -f "$unit" ]; then
   fi
 fi
 
+# Without the desktop program nothing may pull in the toolkit.
+if [ "$gui" = 0 ]; then
+  for program in "${programs[@]}"; do
+    [ -x "$usr/bin/$program" ] || continue
+    toolkit=$(ldd "$usr/bin/$program" | grep -oE 'lib(wx_[a-z0-9_]+|gtk-[0-9]|gdk-[0-9]|X11)[^ ]*' | sort -u | tr '\n' ' ' || true)
+    [ -z "$toolkit" ] || fail "$program of a -DZQC_GUI=OFF build needs $toolkit"
+  done
+fi
+
 # The installed programs start.
 for program in "${programs[@]}"; do
   [ -x "$usr/bin/$program" ] || continue
