@@ -11,20 +11,18 @@ constexpr std::string_view PageHead =
     "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">\n<title>";
 constexpr std::string_view PageStyle =
     "</title>\n<style>\n"
-    "body { margin: 0; background: #fff; }\n"
-    "pre.code { margin: 0; padding: 4px; font: 13px/1.35 \"Courier New\", Courier, monospace;"
-    " counter-reset: line; }\n";
-// The numbers are the line elements' generated content: no digits in the
-// page, and none in what the user copies from it.
-constexpr std::string_view NumberStyleHead =
-    "pre.code i { font-style: normal; counter-increment: line; }\n"
-    "pre.code i:before { content: counter(line); display: inline-block; min-width: ";
-constexpr std::string_view NumberStyleTail =
-    "ch; text-align: right; color: #888; background: #f2f2f2; padding-right: 6px; margin-right: 6px;"
-    " user-select: none; -webkit-user-select: none; }\n";
+    "body { margin: 0; background: #fff; }\n";
+// Each line is an item of a numbered list: the browser draws the numbers in
+// the gray margin, they cost no byte of the page and are not copied with the
+// text. The items' end tags and the file's own line breaks are left out.
+constexpr std::string_view ListStyleHead =
+    "ol.code { margin: 0; padding: 4px 4px 4px ";
+constexpr std::string_view ListStyleTail =
+    "ch; background: #f2f2f2; color: #888; font: 13px/1.35 \"Courier New\", Courier, monospace; }\n"
+    "ol.code li { white-space: pre; min-height: 1.35em; padding-left: 6px; background: #fff; color: #000; }\n";
 constexpr std::string_view BodyHead = "</style>\n</head>\n<body>\n";
 constexpr std::string_view PageTail = "</body>\n</html>\n";
-constexpr std::string_view LineStart = "<i></i>";
+constexpr std::string_view LineStart = "<li>";
 
 // Counts the bytes that Appender would write, so that the page is built into
 // a buffer of its exact size.
@@ -38,15 +36,23 @@ struct Appender {
     void Add(std::string_view text) { page.append(text); }
 };
 
-// In element content only "&" and "<" (and ">" for old parsers) need a
-// reference; quotes stay as they are, which keeps the page small.
+bool StartsReference(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '#';
+}
+
+// In element content "<" and ">" get a reference, and "&" where the next byte
+// could make it the start of one; quotes stay as they are, which keeps the
+// page small.
 template <typename Out>
 void AddEscapedText(Out& out, std::string_view text) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::string_view reference;
         switch (text[i]) {
-        case '&': reference = "&amp;"; break;
+        case '&':
+            if (i + 1 < text.size() && !StartsReference(text[i + 1])) continue;
+            reference = "&amp;";
+            break;
         case '<': reference = "&lt;"; break;
         case '>': reference = "&gt;"; break;
         default: continue;
@@ -59,15 +65,15 @@ void AddEscapedText(Out& out, std::string_view text) {
 }
 
 template <typename Out>
-void RenderViewPage(Out& out, std::string_view escapedTitle, std::string_view width, std::string_view content) {
+void RenderViewPage(Out& out, std::string_view escapedTitle, std::string_view margin, std::string_view content) {
     out.Add(PageHead);
     out.Add(escapedTitle);
     out.Add(PageStyle);
-    out.Add(NumberStyleHead);
-    out.Add(width);
-    out.Add(NumberStyleTail);
+    out.Add(ListStyleHead);
+    out.Add(margin);
+    out.Add(ListStyleTail);
     out.Add(BodyHead);
-    out.Add("<pre class=\"code\">");
+    out.Add("<ol class=\"code\">");
     // Lines end at LF; a CR before it belongs to the line break. A last line
     // without a break still counts, an empty text shows no line.
     for (std::size_t start = 0; start < content.size();) {
@@ -77,10 +83,9 @@ void RenderViewPage(Out& out, std::string_view escapedTitle, std::string_view wi
         if (stop > start && content[stop - 1] == '\r') --stop;
         out.Add(LineStart);
         AddEscapedText(out, content.substr(start, stop - start));
-        out.Add("\n");
         start = next;
     }
-    out.Add("</pre>\n");
+    out.Add("</ol>\n");
     out.Add(PageTail);
 }
 
@@ -108,17 +113,18 @@ std::string BuildViewPage(std::string_view title, std::string_view content) {
         const std::size_t stop = content.find('\n', start);
         start = stop == std::string_view::npos ? content.size() : stop + 1;
     }
+    // Room in the margin for the longest number and the list's dot.
     int digits = 1;
     for (std::size_t n = lineCount; n >= 10; n /= 10) ++digits;
-    const std::string width = std::to_string(digits);
+    const std::string margin = std::to_string(digits + 2);
     const std::string escapedTitle = EscapeHtml(title);
 
     Counter counter;
-    RenderViewPage(counter, escapedTitle, width, content);
+    RenderViewPage(counter, escapedTitle, margin, content);
     std::string page;
     page.reserve(counter.size);
     Appender appender{page};
-    RenderViewPage(appender, escapedTitle, width, content);
+    RenderViewPage(appender, escapedTitle, margin, content);
     return page;
 }
 

@@ -17,8 +17,8 @@ std::string EscapeHtml(std::string_view text);
 
 /// A Windows-1252 page that shows content (a stored file's text) escaped, in a
 /// monospaced block with a number before each line; title names the file.
-/// Built in one pass into a buffer of the page's exact size: at most a few
-/// times the content's size (worst for a text of line breaks or of "&").
+/// Built in one pass into a buffer of the page's exact size, at most four
+/// times the content's size (a text of line breaks only, or of "<").
 std::string BuildViewPage(std::string_view title, std::string_view content);
 
 /// A short Windows-1252 page that says message.

@@ -56,7 +56,7 @@ TEST_F(ServerFlow, TheClientsListCodeReadsTheServersAnswer) {
     const auto added = std::find_if(library.Contributions.begin(), library.Contributions.end(),
                                     [](const Contribution& c) { return c.xmlfile == "C1300000000.000.xml"; });
     ASSERT_NE(added, library.Contributions.end());
-    EXPECT_EQ(added->date, "13 03 2011 (07:06)");
+    EXPECT_EQ(added->date, 1300000000);
     EXPECT_EQ(added->sdescription, "Horloge analogique \xE9l\xE9gante");
     EXPECT_EQ(added->ldescription, "Dessine une horloge.\r\nDeux lignes & 100% \"cod\xE9\" + plus");
     EXPECT_EQ(added->categorylabel, "Date & Time");
@@ -144,8 +144,9 @@ TEST_F(ServerFlow, TheViewPageEscapesTheStoredText) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=windows-1252");
     EXPECT_EQ(page.body.find("<script>"), std::string::npos);
-    EXPECT_NE(page.body.find("<i></i>&lt;script&gt;alert(\"x\")&lt;/script&gt;\n"), std::string::npos);
-    EXPECT_NE(page.body.find("<i></i>If a &lt; b And c &gt; d : Debug \"caf\xE9\" : EndIf\n"), std::string::npos);
+    EXPECT_NE(page.body.find("<li>&lt;script&gt;alert(\"x\")&lt;/script&gt;<li>If a &lt; b And c &gt; d : Debug "
+                             "\"caf\xE9\" : EndIf</ol>"),
+              std::string::npos);
 
     const HttpAnswer missing = Send("GET /zqc/zqcview.php?&file=C1.000.bin HTTP/1.0\r\n\r\n");
     EXPECT_EQ(missing.status, 404);

@@ -192,7 +192,7 @@ TEST_F(LimitedHandler, AViewPageIsSharedUntilItsFileChanges) {
     ASSERT_EQ(Upload("1300000001", "192.0.2.7", "first"), 201);
     const HttpResponse first = View("1300000001");
     ASSERT_EQ(first.status, 200);
-    EXPECT_NE(first.body->find("<i></i>first\n"), std::string::npos);
+    EXPECT_NE(first.body->find("<li>first</ol>"), std::string::npos);
     EXPECT_EQ(View("1300000001").body, first.body) << "the second view reuses the page";
 
     // Removed and created again with another file: the old page must not show.
@@ -205,50 +205,54 @@ TEST_F(LimitedHandler, AViewPageIsSharedUntilItsFileChanges) {
     ASSERT_EQ(Upload("1300000001", "192.0.2.7", "second"), 201);
     const HttpResponse second = View("1300000001");
     ASSERT_EQ(second.status, 200);
-    EXPECT_NE(second.body->find("<i></i>second\n"), std::string::npos);
+    EXPECT_NE(second.body->find("<li>second</ol>"), std::string::npos);
 }
 
-// The lines of the view page's block, each after its line mark.
+// The lines of the view page's list, each without its item tag.
 std::vector<std::string> PageLines(const std::string& page) {
-    const std::size_t start = page.find("<pre class=\"code\">");
-    const std::size_t stop = page.find("</pre>");
+    const std::string open = "<ol class=\"code\">";
+    const std::size_t start = page.find(open);
+    const std::size_t stop = page.find("</ol>");
     std::vector<std::string> lines;
     if (start == std::string::npos || stop == std::string::npos) return lines;
-    std::string_view block(page.data() + start + 18, stop - start - 18);
-    while (!block.empty()) {
-        const std::size_t end = block.find('\n');
-        lines.emplace_back(block.substr(0, end));
-        block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
+    std::string_view list(page.data() + start + open.size(), stop - start - open.size());
+    while (list.starts_with("<li>")) {
+        list.remove_prefix(4);
+        const std::size_t end = list.find("<li>");
+        lines.emplace_back(list.substr(0, end));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end);
     }
+    EXPECT_TRUE(list.empty()) << "text outside the items: " << list;
     return lines;
 }
 
-TEST(ViewPage, EscapesTheTextAndMarksEachLine) {
-    const std::string page =
-        BuildViewPage("<a\"b>.zq", "<script>alert('x')</script>\r\nb & \"c\"\n\nlast\rline\x80\xE9");
+TEST(ViewPage, EscapesTheTextAndMakesEachLineANumberedItem) {
+    const std::string page = BuildViewPage(
+        "<a\"b>.zq", "<script>alert('x')</script>\r\nb & \"c\" && d\n\nlast\rline\x80\xE9\r\na&amp;b &#65; &x&");
     EXPECT_NE(page.find("<meta charset=\"windows-1252\">"), std::string::npos);
     EXPECT_NE(page.find("<title>&lt;a&quot;b&gt;.zq</title>"), std::string::npos);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_EQ(PageLines(page), (std::vector<std::string>{
-                                   "<i></i>&lt;script&gt;alert('x')&lt;/script&gt;",
-                                   "<i></i>b &amp; \"c\"",
-                                   "<i></i>",
-                                   "<i></i>last\rline\x80\xE9",
+                                   "&lt;script&gt;alert('x')&lt;/script&gt;",
+                                   "b & \"c\" && d",
+                                   "",
+                                   "last\rline\x80\xE9",
+                                   "a&amp;amp;b &amp;#65; &amp;x&amp;",
                                }));
     EXPECT_TRUE(PageLines(BuildViewPage("e.zq", "")).empty()) << "an empty text shows no line";
     EXPECT_EQ(PageLines(BuildViewPage("a.zq", "one\n")).size(), 1u) << "a last line break opens no line";
 }
 
-TEST(ViewPage, TheNumbersColumnIsAsWideAsTheLastNumber) {
+TEST(ViewPage, TheMarginHoldsTheLongestNumber) {
     struct Case {
         std::size_t lines;
-        const char* width;
+        const char* padding;
     };
-    for (const Case c : {Case{1, "min-width: 1ch"}, Case{9, "min-width: 1ch"}, Case{10, "min-width: 2ch"},
-                         Case{1000, "min-width: 4ch"}}) {
+    for (const Case c : {Case{1, "padding: 4px 4px 4px 3ch"}, Case{9, "padding: 4px 4px 4px 3ch"},
+                         Case{10, "padding: 4px 4px 4px 4ch"}, Case{1000, "padding: 4px 4px 4px 6ch"}}) {
         std::string text;
         for (std::size_t i = 0; i < c.lines; ++i) text += "x\n";
-        EXPECT_NE(BuildViewPage("a.zq", text).find(c.width), std::string::npos) << c.lines;
+        EXPECT_NE(BuildViewPage("a.zq", text).find(c.padding), std::string::npos) << c.lines;
     }
 }
 
@@ -261,13 +265,18 @@ TEST(ViewPage, APageIsAFewTimesItsFileAtMost) {
         double most;
     };
     const Case cases[] = {
-        {"line breaks only", std::string(size, '\n'), 8.01},
-        {"ampersands only", std::string(size, '&'), 5.01},
+        {"line breaks only", std::string(size, '\n'), 4.01},
+        {"less-than signs only", std::string(size, '<'), 4.01},
+        {"ampersands before letters", [&] {
+             std::string text;
+             while (text.size() < size) text += "&a";
+             return text;
+         }(), 3.01},
         {"CR LF lines", [&] {
              std::string text;
              while (text.size() < size) text += "\r\n";
              return text;
-         }(), 4.01},
+         }(), 2.01},
         {"source lines", [&] {
              std::string text;
              while (text.size() < size) text += "    If x < 10 : x + 1 : EndIf\r\n";
