@@ -20,18 +20,33 @@ constexpr std::size_t FilePieceSize = 64 * 1024;
 constexpr std::string_view PartHeaderStart = "Content-Disposition: form-data; name=\"file\"; filename=\"";
 constexpr std::string_view PartHeaderEnd = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 
+// Whether start may be the beginning of a status line whose end has not come.
+bool StatusLineMayGoOn(std::string_view start) {
+    constexpr std::string_view Prefix = "HTTP/";
+    if (start.find('\n') != std::string_view::npos || start.size() >= 64) return false;
+    return start.substr(0, Prefix.size()) == Prefix.substr(0, std::min(start.size(), Prefix.size()));
+}
+
 // Reads the answer so that the server sees the whole exchange through before
-// the connection goes; its status line tells whether the file was taken.
+// the connection goes; its status line tells whether the file was taken. The
+// answer is read as it comes: a short piece ends it unless a status line may
+// still be on its way (without a pause between receives, the first piece may
+// hold only part of it); so do the server's close, the time limits and the
+// size limit.
 int ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options) {
+    using Connection = platform::TcpConnection;
     char piece[AnswerPieceSize];
     std::string start;  // enough of the answer for its status line
     std::size_t total = 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::max(options.timeouts.answer, std::chrono::milliseconds{0});
     for (;;) {
-        const std::ptrdiff_t received = connection.Receive(piece, sizeof piece);
-        if (received > 0 && start.size() < 64) start.append(piece, static_cast<std::size_t>(received));
+        const Connection::Received received = connection.ReceiveBefore(piece, sizeof piece, deadline);
+        if (received.end != Connection::ReceiveEnd::Bytes) break;
+        if (start.size() < 64) start.append(piece, received.count);
         if (options.answerPause.count() > 0) std::this_thread::sleep_for(options.answerPause);
-        if (received < static_cast<std::ptrdiff_t>(sizeof piece)) break;
-        total += sizeof piece;
+        total += received.count;
+        if (received.count < sizeof piece && !StatusLineMayGoOn(start)) break;
         if (total >= options.maxAnswerBytes) break;
     }
     return AnswerStatus(start);

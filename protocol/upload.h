@@ -64,8 +64,8 @@ enum class UploadOutcome {
 
 struct UploadOptions {
     platform::TcpTimeouts timeouts{};
-    /// The pause after each receive of the answer, so that the rest can come.
-    std::chrono::milliseconds answerPause{100};
+    /// A pause after each receive of the answer (none: the answer is read as it comes).
+    std::chrono::milliseconds answerPause{0};
     /// The answer is never examined; past this many bytes the rest is left unread.
     std::size_t maxAnswerBytes = std::size_t{1} << 20;
 };

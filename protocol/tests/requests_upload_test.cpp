@@ -30,7 +30,6 @@ using test::TemporaryDirectory;
 UploadOptions QuickOptions() {
     UploadOptions options;
     options.timeouts = {1000ms, 5000ms};  // loose enough for a loaded machine
-    options.answerPause = 5ms;
     return options;
 }
 
@@ -313,6 +312,24 @@ TEST_F(RunUploadTest, ReadsTheAnswerUntilAPieceComesShort) {
         EXPECT_EQ(served[0].received, Expected("content"));
         EXPECT_TRUE(served[0].clientClosed);
     }
+}
+
+// The answer is read as it comes, with no pause between receives: a status
+// line that arrives in two pieces is still read whole.
+TEST_F(RunUploadTest, StatusLineInTwoPiecesIsReadWhole) {
+    test::WriteBytes(job.sourcePath, "content");
+    ConnectionScript script = ReadsTheUpload();
+    script.answer = {{"HTTP/1.1 2", 0ms}, {"01 Created\r\n\r\nok", 100ms}};
+    script.end = ConnectionScript::End::HoldOpen;
+    LoopbackServer server(script);
+    job.server = Loopback(server.Port());
+
+    const UploadResult result = RunUpload(job, QuickOptions());
+    EXPECT_EQ(result.outcome, UploadOutcome::Sent);
+    EXPECT_EQ(result.status, 201);
+    const auto served = server.Served(1);
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_TRUE(served[0].clientClosed) << "the client stopped reading by itself";
 }
 
 TEST(UploadFiles, CopyReplacesTheTargetOrLeavesItAsItWas) {
