@@ -128,23 +128,33 @@ TEST_F(StoreTest, RemovalTakesTheRecordAndItsFileOnlyForTheOwner) {
     EXPECT_EQ(store->Attach("C1300000000.000.bin", "new"), AttachOutcome::Attached);
 }
 
-TEST(StoreOnDisk, KeepsEverythingAcrossAReopenAndClearsLeftoverWorkingFiles) {
+// A database and a file directory of their own, opened as zqc-server does.
+class StoreFiles : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(files); }
+    std::unique_ptr<ContributionStore> OpenStore() {
+        std::string error;
+        auto store = ContributionStore::Open(database, files, error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
     TemporaryDirectory directory;
     const std::string database = directory.File("zqc.sqlite3");
     const std::string files = directory.File("upload");
-    std::filesystem::create_directory(files);
-    std::string error;
+};
+
+TEST_F(StoreFiles, KeepsEverythingAcrossAReopenAndClearsLeftoverWorkingFiles) {
     {
-        auto store = ContributionStore::Open(database, files, error);
-        ASSERT_TRUE(store) << error;
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
         ASSERT_EQ(store->Save(Record("1300000000")), SaveOutcome::Created);
         ASSERT_EQ(store->Attach("C1300000000.000.bin", "data"), AttachOutcome::Attached);
         EXPECT_FALSE(store->IsSeeded());
         EXPECT_TRUE(store->MarkSeeded());
     }
     test::WriteBytes(files + "/.C1.bin.123.tmp", "half");
-    auto store = ContributionStore::Open(database, files, error);
-    ASSERT_TRUE(store) << error;
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
     EXPECT_EQ(*store->ListBody(), Joined(Record("1300000000")));
     EXPECT_EQ(store->ReadFile("C1300000000.000.bin"), "data");
     EXPECT_TRUE(store->IsSeeded());
@@ -202,36 +212,20 @@ TEST(StoreOnDisk, OpeningAnUnusableDatabaseGivesAMessage) {
     EXPECT_FALSE(error.empty());
 }
 
-}  // namespace
-}  // namespace zqc::server
-
-namespace zqc::server {
-namespace {
-
-using test::TemporaryDirectory;
-
-// A database file with count contributions (and nothing in its log), written
-// by a store that has been closed again.
-void WriteLibrary(const std::string& database, const std::string& files, int count) {
-    std::string error;
-    auto store = ContributionStore::Open(database, files, error);
-    ASSERT_TRUE(store) << error;
-    for (int i = 0; i < count; ++i) {
-        ContributionRecord record = Record(std::to_string(1300000000 + i));
-        record[FieldLdescription] = std::string(900, static_cast<char>('a' + i % 26));
-        ASSERT_EQ(store->Save(record), SaveOutcome::Created);
-    }
-}
-
-class DamagedDatabase : public ::testing::Test {
+class DamagedDatabase : public StoreFiles {
 protected:
+    // 300 contributions, all in the database file (none in its log) once
+    // the store that wrote them is closed.
     void SetUp() override {
-        std::filesystem::create_directory(files);
-        WriteLibrary(database, files, 300);
+        StoreFiles::SetUp();
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 300; ++i) {
+            ContributionRecord record = Record(std::to_string(1300000000 + i));
+            record[FieldLdescription] = std::string(900, static_cast<char>('a' + i % 26));
+            ASSERT_EQ(store->Save(record), SaveOutcome::Created);
+        }
     }
-    TemporaryDirectory directory;
-    const std::string database = directory.File("zqc.sqlite3");
-    const std::string files = directory.File("upload");
 };
 
 TEST_F(DamagedDatabase, IsRefusedAtOpenWithSQLitesFinding) {
@@ -247,9 +241,8 @@ TEST_F(DamagedDatabase, IsRefusedAtOpenWithSQLitesFinding) {
 }
 
 TEST_F(DamagedDatabase, AListCutByADamageIsAFailureNeverAShorterLibrary) {
-    std::string error;
-    auto store = ContributionStore::Open(database, files, error);
-    ASSERT_TRUE(store) << error;
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
     std::vector<std::string> failures;
     store->SetFailureLog([&](const std::string& message) { failures.push_back(message); });
     // Damaged under the running store, after its check at open.
@@ -266,15 +259,10 @@ TEST_F(DamagedDatabase, AListCutByADamageIsAFailureNeverAShorterLibrary) {
 
 // The state of the file directory after a change was cut off at some step,
 // and what the next open makes of it.
-TEST(StoreRecovery, TheOpenPutsTheFilesBackInLineWithTheRecords) {
-    TemporaryDirectory directory;
-    const std::string database = directory.File("zqc.sqlite3");
-    const std::string files = directory.File("upload");
-    std::filesystem::create_directory(files);
-    std::string error;
+TEST_F(StoreFiles, TheOpenPutsTheFilesBackInLineWithTheRecords) {
     {
-        auto store = ContributionStore::Open(database, files, error);
-        ASSERT_TRUE(store) << error;
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
         for (const char* stamp : {"1300000001", "1300000002", "1300000003"}) {
             ASSERT_EQ(store->Save(Record(stamp)), SaveOutcome::Created);
         }
@@ -292,8 +280,8 @@ TEST(StoreRecovery, TheOpenPutsTheFilesBackInLineWithTheRecords) {
     // A file that no record names.
     test::WriteBytes(files + "/stray.bin", "stray");
 
-    auto store = ContributionStore::Open(database, files, error);
-    ASSERT_TRUE(store) << error;
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
     EXPECT_EQ(test::DirectoryNames(files), (std::vector<std::string>{"C1300000001.000.bin", "C1300000002.000.bin"}));
     EXPECT_EQ(store->ReadFile("C1300000001.000.bin"), "kept");
     EXPECT_EQ(store->ReadFile("C1300000002.000.bin"), "moved aside");
