@@ -43,6 +43,29 @@ function(zqc_add_library name)
   target_link_libraries(${name} PUBLIC zqc_options ${ARG_LINKS})
 endfunction()
 
+# zqc_test_sources(OUT glob): the files of the tests/ folder beside the calling
+# CMakeLists.txt that match glob, less those that ZQC_TEST_EXCLUDE names
+# (regular expressions of test files that need fixtures a target system
+# lacks, such as fork or the X server's tools).
+function(zqc_test_sources out glob)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${glob})
+  foreach(excluded IN LISTS ZQC_TEST_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${excluded}")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# zqc_test_links(OUT libs...): the libraries a test module links. The
+# server's test support exists only where the server is built (not on
+# Windows); the files that need it are left out there by ZQC_TEST_EXCLUDE.
+function(zqc_test_links out)
+  set(links ${ARGN})
+  if(WIN32)
+    list(REMOVE_ITEM links zqc_server_test_support)
+  endif()
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
 # zqc_add_test_module(NAME [PATTERN glob] [SERIAL] [ENVIRONMENT vars...] LINKS libs...)
 # builds the files of the tests/ folder beside the calling CMakeLists.txt that
 # match PATTERN (default *_test.cpp) into one GoogleTest executable. SERIAL
@@ -59,17 +82,13 @@ function(zqc_add_test_module name)
   if(NOT ARG_PATTERN)
     set(ARG_PATTERN "*_test.cpp")
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${ARG_PATTERN})
-  # ZQC_TEST_EXCLUDE: regular expressions of test files left out (those that
-  # need fixtures a target system lacks).
-  foreach(excluded IN LISTS ZQC_TEST_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${excluded}")
-  endforeach()
+  zqc_test_sources(sources ${ARG_PATTERN})
   if(NOT sources)
     return()
   endif()
+  zqc_test_links(links ${ARG_LINKS})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE zqc_options ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE zqc_options ${links} GTest::gtest GTest::gtest_main)
   if(ARG_ENVIRONMENT)
     # One CTest entry for the whole executable: discovered tests would keep
     # only the first variable of the list.
@@ -101,7 +120,8 @@ endfunction()
 # zqc_add_gui_test_module(NAME [PATTERN glob] LINKS libs...) builds a test
 # executable that runs the real toolkit: its main() starts wxWidgets before the
 # tests (tests/support/gui_test_main.cpp). Each run gets an X server of its own
-# (scripts/run-gui-test.sh), so GUI modules can run beside each other.
+# (scripts/run-gui-test.sh), so GUI modules can run beside each other. Files
+# that ZQC_TEST_EXCLUDE names are left out, as for zqc_add_test_module.
 function(zqc_add_gui_test_module name)
   if(NOT ZQC_TESTS)
     return()
@@ -110,12 +130,15 @@ function(zqc_add_gui_test_module name)
   if(NOT ARG_PATTERN)
     set(ARG_PATTERN "*_test.cpp")
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${ARG_PATTERN})
+  zqc_test_sources(sources ${ARG_PATTERN})
   if(NOT sources)
     return()
   endif()
+  zqc_test_links(links ${ARG_LINKS})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE zqc_options ${ARG_LINKS} zqc_gui_test_support)
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-gui-test.sh $<TARGET_FILE:${name}>)
+  target_link_libraries(${name} PRIVATE zqc_options ${links} zqc_gui_test_support)
+  # A cross-built module runs through the toolchain's emulator (Wine).
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-gui-test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()

@@ -3,15 +3,14 @@
 // the request up to its blank line, answers, and closes. The shared loopback
 // server listens on 127.0.0.1 only.
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <future>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
+
+#include "tests/support/loopback_socket.h"
 
 namespace zqc::test {
 
@@ -20,19 +19,14 @@ public:
     /// Listens on ::1 at a port the system picks; Available() is false when
     /// this machine has no IPv6 loopback.
     explicit Ipv6LoopbackListener(std::string answer) : answer_(std::move(answer)) {
-        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) return;
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        listener_ = loopback::BindLoopbackIpv6(port_);
+        if (listener_ == loopback::kNoSocket) return;
+        try {
+            loopback::Listen(listener_, 4);  // closes the socket when it fails
+        } catch (const std::system_error&) {
+            listener_ = loopback::kNoSocket;
             return;
         }
-        port_ = ntohs(address.sin6_port);
         server_ = std::thread([this] { Serve(); });
     }
 
@@ -41,10 +35,10 @@ public:
 
     ~Ipv6LoopbackListener() {
         if (server_.joinable()) server_.join();
-        if (fd_ >= 0) ::close(fd_);
+        loopback::Close(listener_);
     }
 
-    bool Available() const { return fd_ >= 0; }
+    bool Available() const { return listener_ != loopback::kNoSocket; }
     std::uint16_t Port() const { return port_; }
 
     /// The request the one connection brought (empty when none came within
@@ -53,28 +47,36 @@ public:
 
 private:
     void Serve() {
+        using loopback::Event;
         std::string received;
         // Bounded, so that a test whose client never came still ends.
-        pollfd entry{fd_, POLLIN, 0};
-        if (::poll(&entry, 1, 5000) == 1) {
-            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+        const auto deadline = loopback::Clock::now() + std::chrono::seconds{5};
+        if (loopback::WaitFor(listener_, Event::Readable, never_, deadline)) {
+            const loopback::Socket client = loopback::Accept(listener_);
+            if (client != loopback::kNoSocket) {
                 char buffer[4096];
-                pollfd input{client, POLLIN, 0};
-                while (received.find("\r\n\r\n") == std::string::npos && ::poll(&input, 1, 5000) == 1) {
-                    const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                while (received.find("\r\n\r\n") == std::string::npos &&
+                       loopback::WaitFor(client, Event::Readable, never_, deadline)) {
+                    const std::ptrdiff_t got = loopback::ReceiveNow(client, buffer, sizeof buffer);
+                    if (got == loopback::kWouldBlock) continue;
                     if (got <= 0) break;
                     received.append(buffer, static_cast<std::size_t>(got));
                 }
-                [[maybe_unused]] const ssize_t sent = ::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-                ::close(client);
+                std::string_view rest = answer_;
+                while (!rest.empty() && loopback::WaitFor(client, Event::Writable, never_, deadline)) {
+                    const std::ptrdiff_t sent = loopback::SendNow(client, rest.data(), rest.size());
+                    if (sent == loopback::kFailed) break;
+                    if (sent > 0) rest.remove_prefix(static_cast<std::size_t>(sent));
+                }
+                loopback::Close(client);
             }
         }
         request_.set_value(received);
     }
 
     std::string answer_;
-    int fd_ = -1;
+    loopback::Alarm never_;  // never raised: every wait ends by its deadline
+    loopback::Socket listener_ = loopback::kNoSocket;
     std::uint16_t port_ = 0;
     std::promise<std::string> request_;
     std::thread server_;

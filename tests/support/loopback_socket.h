@@ -19,6 +19,10 @@ using Clock = std::chrono::steady_clock;
 /// Throws std::system_error when that fails.
 Socket BindLoopback(std::uint16_t& port);
 
+/// A socket bound to the IPv6 loopback address ::1 at a port the system
+/// picks, its port in port; kNoSocket when this machine has no IPv6 loopback.
+Socket BindLoopbackIpv6(std::uint16_t& port);
+
 /// Makes socket listen with backlog; closes it and throws std::system_error on failure.
 void Listen(Socket socket, int backlog);
 

@@ -47,6 +47,22 @@ Socket BindLoopback(std::uint16_t& port) {
     return fd;
 }
 
+Socket BindLoopbackIpv6(std::uint16_t& port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return kNoSocket;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return kNoSocket;
+    }
+    port = ntohs(address.sin6_port);
+    return fd;
+}
+
 void Listen(Socket socket, int backlog) {
     if (::listen(Fd(socket), backlog) != 0) {
         const int error = errno;

@@ -96,6 +96,23 @@ Socket BindLoopback(std::uint16_t& port) {
     return FromSocket(socket);
 }
 
+Socket BindLoopbackIpv6(std::uint16_t& port) {
+    StartWinsock();
+    const SOCKET socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return kNoSocket;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    int length = sizeof address;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(socket);
+        return kNoSocket;
+    }
+    port = ntohs(address.sin6_port);
+    return FromSocket(socket);
+}
+
 void Listen(Socket socket, int backlog) {
     if (::listen(AsSocket(socket), backlog) != 0) {
         const int error = ::WSAGetLastError();

@@ -7,11 +7,11 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/gui/gui_test.h"
+#include "tests/support/gui/stay_on_top.h"
 #include "ui/common/wx_text.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/tests/main_window_fixture.h"
@@ -24,18 +24,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The window manager's state list of the X window with that title.
-std::string WindowManagerState(const std::string& title) {
-    std::string command = "xprop -name '" + title + "' _NET_WM_STATE 2>&1";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
 }
 
 using WindowTest = MainWindowTest;
@@ -95,20 +83,18 @@ TEST_F(WindowTest, AutomaticLanguageIsResolvedWhenApplied) {
 
 TEST_F(WindowTest, StayOnTopFollowsTheCheckBox) {
     Open();
-    const std::string title = "Zorqa Contribution (1.22)";
-
-    const auto above = [&] { return WindowManagerState(title).find("_NET_WM_STATE_ABOVE") != std::string::npos; };
+    const auto above = [&] { return SystemKeepsOnTop(*window); };
     EXPECT_TRUE(window->HasFlag(wxSTAY_ON_TOP));
-    EXPECT_TRUE(WaitUntil(above)) << WindowManagerState(title);
+    EXPECT_TRUE(WaitUntil(above)) << StackingState(*window);
 
     SetCheck(CheckStayOnTop, false);
     EXPECT_FALSE(window->HasFlag(wxSTAY_ON_TOP));
-    EXPECT_TRUE(WaitUntil([&] { return !above(); })) << WindowManagerState(title);
+    EXPECT_TRUE(WaitUntil([&] { return !above(); })) << StackingState(*window);
     const wxRect place = window->GetRect();
 
     SetCheck(CheckStayOnTop, true);
     EXPECT_TRUE(window->HasFlag(wxSTAY_ON_TOP));
-    EXPECT_TRUE(WaitUntil(above)) << WindowManagerState(title);
+    EXPECT_TRUE(WaitUntil(above)) << StackingState(*window);
     EXPECT_EQ(window->GetRect(), place);
 }
 

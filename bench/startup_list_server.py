@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""A list server for bench/startup_paint.sh: answers every request on
+127.0.0.1 with one list answer of RECORDS records, then closes, as the
+contribution server does. Prints its port on the first line once it listens.
+
+usage: startup_list_server.py [RECORDS]
+"""
+import socket
+import sys
+import threading
+
+
+def list_answer(records):
+    pieces = []
+    for i in range(records):
+        stamp = 1300000000 + i * 60
+        fields = [f"C{stamp}.000.xml", "000", f"C{stamp}.000.bin", "0", f"file{i}.zq", str(stamp),
+                  f"user{i % 37}", "pw", "4.60", " ", f"Contribution {i}", "Long description", "C013", "tag",
+                  "1", "0", "0", ""]
+        pieces.append("\xaf".join(fields) + "\xa4")
+    head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\n"
+    return (head + "".join(pieces)).encode("latin-1")
+
+
+def serve(connection, answer):
+    with connection:
+        request = b""
+        while b"\r\n\r\n" not in request:
+            got = connection.recv(65536)
+            if not got:
+                return
+            request += got
+        connection.sendall(answer)
+        connection.shutdown(socket.SHUT_WR)
+        try:
+            while connection.recv(65536):
+                pass
+        except OSError:
+            pass
+
+
+def main():
+    answer = list_answer(int(sys.argv[1]) if len(sys.argv) > 1 else 1000)
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    print(listener.getsockname()[1], flush=True)
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=serve, args=(connection, answer), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Start-up to a filled, painted list: zqc against a loopback list server, and
+# next to it the minimal wxWidgets frame with a list (bench/minimal_list_frame),
+# started in turn RUNS times each on an X server of their own. A run lasts from
+# the start of the program until its window holds two pixels of the list's
+# selection colour side by side (xdotool finds the window, xwd grabs it). Prints
+# every run, the medians and the ratio zqc / frame.
+#
+#   bench/startup_paint.sh [BUILD_DIR [RUNS [RECORDS]]]
+#
+# BUILD_DIR (default build-bench) holds ui/app/zqc and bench/minimal_list_frame;
+# RECORDS (default 1000) is the size of the list answer. ZQC_SELECTION_RGB sets
+# the selection colour (default 3584E4, the GTK theme's).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ -z "${ZQC_STARTUP_INNER:-}" ]; then
+  export ZQC_STARTUP_INNER=1
+  exec bash scripts/run-gui-test.sh bash "$root/bench/startup_paint.sh" "$@"
+fi
+
+build=$(cd "${1:-build-bench}" && pwd)
+runs=${2:-15}
+records=${3:-1000}
+rgb=${ZQC_SELECTION_RGB:-3584E4}
+zqc=$build/ui/app/zqc
+frame=$build/bench/minimal_list_frame
+for program in "$zqc" "$frame"; do
+  [ -x "$program" ] || { echo "missing $program (build it first)" >&2; exit 1; }
+done
+command -v xwd >/dev/null || { echo "xwd is missing (Debian package x11-apps)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zqc-startup.XXXXXX")
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+python3 "$root/bench/startup_list_server.py" "$records" >"$work/port" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(head -n 1 "$work/port")
+
+# xwd writes 32-bit pixels of this depth in the order B, G, R, pad.
+needle=$(printf "\\x${rgb:4:2}\\x${rgb:2:2}\\x${rgb:0:2}\\x00\\x${rgb:4:2}\\x${rgb:2:2}\\x${rgb:0:2}")
+
+# Milliseconds from the start of the program to its painted selection.
+measure() {
+  local title=$1
+  shift
+  local start end pid wid=""
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 20000); do
+    [ -n "$wid" ] || wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)
+    if [ -n "$wid" ] && xwd -silent -id "$wid" 2>/dev/null | LC_ALL=C grep -qaF "$needle"; then
+      end=$(date +%s%N)
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null || true
+      echo $(((end - start) / 1000000))
+      return
+    fi
+  done
+  kill "$pid" 2>/dev/null
+  echo "no painted selection in $title" >&2
+  exit 1
+}
+
+# zqc starts in a directory of its own (no zqc.prefs) and with no keyring;
+# env runs it in place, so that the process timed and ended is zqc itself.
+mkdir -p "$work/run"
+run_zqc=(env -C "$work/run" "ZQC_SERVER=127.0.0.1:$port" "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" "$zqc")
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One run of each first to warm the caches, not counted; then in turn.
+measure "Minimal list frame" "$frame" >/dev/null
+measure "Zorqa Contribution" "${run_zqc[@]}" >/dev/null
+: >"$work/frame.ms"
+: >"$work/zqc.ms"
+for run in $(seq "$runs"); do
+  f=$(measure "Minimal list frame" "$frame")
+  z=$(measure "Zorqa Contribution" "${run_zqc[@]}")
+  echo "run $run: frame ${f} ms, zqc ${z} ms"
+  echo "$f" >>"$work/frame.ms"
+  echo "$z" >>"$work/zqc.ms"
+done
+frame_median=$(median <"$work/frame.ms")
+zqc_median=$(median <"$work/zqc.ms")
+echo "median: frame ${frame_median} ms, zqc ${zqc_median} ms ($records records), ratio $(awk -v z="$zqc_median" -v f="$frame_median" 'BEGIN { printf "%.2f", z / f }')"
