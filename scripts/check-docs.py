@@ -30,7 +30,6 @@ the check of a file that documents it. Every problem is printed; the status
 is 1 when there is one, 2 for a bad command line.
 """
 
-import fnmatch
 import glob
 import os
 import re
