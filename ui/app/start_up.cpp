@@ -1,5 +1,6 @@
 #include "ui/app/start_up.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "core/language.h"
@@ -8,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/tcp.h"
 #include "ui/app/server_choice.h"
+#include "ui/app/toolkit.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
@@ -17,6 +19,10 @@
 namespace zqc {
 
 namespace {
+
+// Long enough for a window manager to frame the window; a display that takes
+// longer still gets the list, only without the window drawn first.
+constexpr std::chrono::milliseconds FirstDrawLimit{2000};
 
 std::optional<std::string> ServerVariable() {
     const char* value = std::getenv("ZQC_SERVER");
@@ -29,6 +35,7 @@ std::optional<std::string> ServerVariable() {
 MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     // ProgramVersion is fixed when the program is built (core/app_state.h).
     platform::ShowWindowContentsWhileDragging();
+    ShowScrollBarsAlways();
     DecodeIcons();
     // Its result is not looked at: a failed start shows up as an unreachable server.
     platform::StartNetwork();
@@ -57,6 +64,9 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     // All counts are still 0; FillCategoryList puts the category table in place.
     window->FillCategoryList();
     window->ShowBusyWindow(true, "");
+    // The load holds the GUI thread until the server has answered: the window
+    // is drawn first, or a slow server would leave it blank.
+    WaitUntilDrawn(*window, FirstDrawLimit);
     window->LoadContributionList();
     window->FillContributorCombo();
     window->SelectTopContribution();

@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,5 +57,22 @@ int main(int argc, char** argv) {
     zqc::StartUpOptions options;
     options.server = commandLine.server;
     wxApp::SetInstance(new ZqcApp(std::move(options)));
-    return wxEntry(argc, argv);
+
+    bool started = false;
+    {
+        // What the toolkit logs when it cannot start would go to a message
+        // box, which needs the display that is missing.
+        const wxLogNull quiet;
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started) {
+        // No display (none named, or one that cannot be opened): one line
+        // rather than the toolkit's assertions and a trap.
+        std::cerr << "zqc: cannot open the display\n";
+        return 1;
+    }
+    // OnRun ends the process itself once the main window is gone.
+    if (wxTheApp->CallOnInit()) wxTheApp->OnRun();
+    wxEntryCleanup();
+    return 1;
 }

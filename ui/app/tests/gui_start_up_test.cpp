@@ -4,7 +4,10 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -22,6 +25,7 @@
 #include "tests/support/gui/gui_test.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "ui/app/toolkit.h"
 #include "ui/common/session.h"
 #include "ui/common/wx_text.h"
 #include "ui/main/window/busy_window.h"
@@ -235,6 +239,28 @@ TEST_F(StartUpTest, SelectsTheTopRowAndShowsItsDetailsBeforeAnyInput) {
     BusyWindow* busy = Busy();
     ASSERT_NE(busy, nullptr);
     EXPECT_FALSE(busy->IsShown());
+}
+
+TEST_F(StartUpTest, ScrollBarsShowAtAllTimes) {
+    test::LoopbackServer server(test::CannedAnswer(ThreeRecordAnswer()));
+    StartAgainst(server.Port());
+    EXPECT_TRUE(ScrollBarsAlwaysShown()) << "no overlay scroll bars that hide until the pointer comes near";
+}
+
+TEST(WaitUntilDrawn, ReturnsOnceANewWindowIsOnTheScreen) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "drawn", wxPoint(20, 20), wxSize(200, 100));
+    auto* panel = new wxPanel(frame);
+    int paints = 0;
+    panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(panel);
+        ++paints;
+    });
+    EXPECT_FALSE(WaitUntilDrawn(*frame, 100ms)) << "a hidden window is never drawn";
+    frame->Show();
+    EXPECT_TRUE(WaitUntilDrawn(*frame, 10s));
+    EXPECT_GE(paints, 1) << "its gadgets were painted as well";
+    frame->Destroy();
+    test::PumpEvents(100ms);
 }
 
 TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {

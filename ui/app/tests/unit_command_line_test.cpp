@@ -83,10 +83,11 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun RunProgram(const std::string& args) {
+ProgramRun RunProgram(const std::string& args, const std::string& display = "-u DISPLAY") {
     test::TemporaryDirectory directory;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(ZQC_PROGRAM) + "' " + args +
-                                " >'" + directory.File("out") + "' 2>'" + directory.File("err") + "' </dev/null";
+    const std::string command = "env -u WAYLAND_DISPLAY " + display + " '" + std::string(ZQC_PROGRAM) + "' " +
+                                args + " >'" + directory.File("out") + "' 2>'" + directory.File("err") +
+                                "' </dev/null";
     const int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -114,12 +115,16 @@ TEST(ZqcProgram, RefusesAnUnknownOptionWithTheUsage) {
     EXPECT_EQ(run.err, "zqc: unknown argument '--colour'\n" + UsageText());
 }
 
-TEST(ZqcProgram, FailsWithoutADisplayWhenAskedToOpenTheWindow) {
-    // No window can open: the toolkit says so and the program ends non-zero
-    // instead of hanging or crashing.
-    const ProgramRun run = RunProgram("--server 127.0.0.1:1");
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.status, -1);
+TEST(ZqcProgram, SaysSoInOneLineWhenNoDisplayCanBeOpened) {
+    // No window can open: one line and status 1, not the toolkit's
+    // assertions and a trap; nothing is written to the current directory.
+    for (const char* display : {"-u DISPLAY", "DISPLAY=:999"}) {
+        SCOPED_TRACE(display);
+        const ProgramRun run = RunProgram("--server 127.0.0.1:1", display);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "zqc: cannot open the display\n");
+    }
 }
 
 }  // namespace

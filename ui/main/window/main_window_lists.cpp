@@ -17,6 +17,7 @@
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/main_window.h"
+#include "ui/main/window/server_wait.h"
 
 namespace zqc {
 
@@ -64,7 +65,10 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
 void MainWindow::LoadContributionList() {
     ResetCounts(session_.library);
     ReplaceContributionRows({});
-    ExchangeResult result = ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts);
+    ExchangeResult result;
+    WaitForServer(*this, [&] {
+        result = ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts);
+    });
     // A server that failed, stalled or sent too much gives no library: shown
     // like an unreachable one, never as an empty list.
     const ListLoadOutcome outcome = CheckListExchange(result);

@@ -14,6 +14,7 @@
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/gui_job_steps.h"
 #include "ui/main/window/main_window.h"
+#include "ui/main/window/server_wait.h"
 
 namespace zqc {
 
@@ -53,8 +54,10 @@ MainWindow::SaveOutcome MainWindow::SaveContribution(EditorWindow& editor) {
         }
     }
 
-    const RequestAnswer answer =
-        SendSaveRequest(session_.selected, session_.preferences.Password, session_.server, session_.timeouts);
+    RequestAnswer answer;
+    WaitForServer(editor, [&] {
+        answer = SendSaveRequest(session_.selected, session_.preferences.Password, session_.server, session_.timeouts);
+    });
     if (answer.notConnected) {
         // Nothing reached the server: the form stays as typed, to try again.
         Tell(&editor, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected());
@@ -109,8 +112,11 @@ void MainWindow::RemoveContribution() {
         SetBusy(false);
         return;
     }
-    const RequestAnswer answer = SendRemoveRequest(session_.selected, session_.preferences.User,
-                                                   session_.preferences.Password, session_.server, session_.timeouts);
+    RequestAnswer answer;
+    WaitForServer(*this, [&] {
+        answer = SendRemoveRequest(session_.selected, session_.preferences.User, session_.preferences.Password,
+                                   session_.server, session_.timeouts);
+    });
     if (answer.notConnected) {
         Tell(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected());
         SetBusy(false);

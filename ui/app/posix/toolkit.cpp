@@ -1,0 +1,65 @@
+// GTK underneath wxWidgets. The scroll bars' switch is the program's own
+// GtkSettings, not the GTK_OVERLAY_SCROLLING variable, which the programs
+// that zqc starts would inherit.
+
+#include "ui/app/toolkit.h"
+
+#include <gtk/gtk.h>
+#include <wx/evtloop.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+namespace zqc {
+
+namespace {
+
+constexpr const char* OverlaySetting = "gtk-overlay-scrolling";
+
+// The settings when they know the overlay switch (GTK 3.24.9 and later).
+GtkSettings* SettingsWithOverlaySwitch() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(settings), OverlaySetting) == nullptr) return nullptr;
+    return settings;
+}
+
+gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+    *static_cast<bool*>(drawn) = true;
+    return FALSE;  // the window draws itself as usual
+}
+
+}  // namespace
+
+void ShowScrollBarsAlways() {
+    if (GtkSettings* settings = SettingsWithOverlaySwitch()) {
+        g_object_set(settings, OverlaySetting, FALSE, nullptr);
+    }
+}
+
+bool ScrollBarsAlwaysShown() {
+    GtkSettings* settings = SettingsWithOverlaySwitch();
+    if (settings == nullptr) return false;
+    gboolean overlay = TRUE;
+    g_object_get(settings, OverlaySetting, &overlay, nullptr);
+    return overlay == FALSE;
+}
+
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit) {
+    GtkWidget* widget = window.GetHandle();
+    if (widget == nullptr || !window.IsShown()) return false;
+    bool drawn = false;
+    const gulong handler = g_signal_connect(widget, "draw", G_CALLBACK(NoteDrawn), &drawn);
+    // The event loop does not run yet at start-up: a loop of the moment
+    // serves. The UI category leaves the user's input queued for later.
+    const wxEventLoopGuarantor loop;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!drawn && std::chrono::steady_clock::now() < deadline) {
+        gdk_display_flush(gtk_widget_get_display(widget));
+        if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) active->YieldFor(wxEVT_CATEGORY_UI);
+        if (!drawn) wxMilliSleep(5);
+    }
+    g_signal_handler_disconnect(widget, handler);
+    return drawn;
+}
+
+}  // namespace zqc

@@ -1,0 +1,26 @@
+#pragma once
+// What the program asks of the toolkit underneath wxWidgets (GTK here, the
+// Windows controls there).
+
+#include <chrono>
+
+class wxTopLevelWindow;
+
+namespace zqc {
+
+/// Makes every scroll bar of the program show at all times: GTK's overlay
+/// scroll bars stay hidden until the pointer comes near, so a list would not
+/// show that it has more rows. A no-op where scroll bars always show
+/// (Windows). Call once the toolkit has started, before the first window.
+void ShowScrollBarsAlways();
+
+/// True when the toolkit shows scroll bars at all times (after ShowScrollBarsAlways).
+bool ScrollBarsAlwaysShown();
+
+/// Handles the window events (not the user's input) until window, just shown,
+/// has been drawn on the screen, or limit has passed; true when it was drawn.
+/// Start-up calls it before the list load, which holds the GUI thread while
+/// the server answers: without it a slow server leaves a blank window.
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit);
+
+}  // namespace zqc

@@ -1,0 +1,19 @@
+// The Windows controls: scroll bars always show, and a window shown is
+// drawn by the paint that Update sends at once.
+
+#include "ui/app/toolkit.h"
+
+#include <wx/toplevel.h>
+
+namespace zqc {
+
+void ShowScrollBarsAlways() {}
+
+bool ScrollBarsAlwaysShown() { return true; }
+
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds) {
+    window.Update();
+    return window.IsShown();
+}
+
+}  // namespace zqc
