@@ -121,7 +121,9 @@ TEST(ServerCrash, AKillRightAfterAnyFileStepLeavesTheOldOrTheNewStateWhole) {
         const bool hasFile = !c.removal ? c.newState : !c.newState;
         EXPECT_EQ(listed, !(c.removal && c.newState));
         EXPECT_EQ(file.status, hasFile ? 200 : 404);
-        if (hasFile) EXPECT_EQ(file.body, content);
+        if (hasFile) {
+            EXPECT_EQ(file.body, content);
+        }
         EXPECT_EQ(DirectoryNames(restarted.FileDirectory()),
                   hasFile ? std::vector<std::string>{hostfile} : std::vector<std::string>{})
             << "nothing of the cut change is left behind";
