@@ -8,6 +8,7 @@
 #include "core/preferences.h"
 #include "platform/desktop.h"
 #include "platform/tcp.h"
+#include "ui/app/program_icon.h"
 #include "ui/app/server_choice.h"
 #include "ui/app/toolkit.h"
 #include "ui/common/icon_bitmaps.h"
@@ -60,6 +61,7 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     }
 
     auto* window = new MainWindow(session);
+    UseProgramIcon(*window);
     window->ApplyLanguage();
     // All counts are still 0; FillCategoryList puts the category table in place.
     window->FillCategoryList();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+class wxIconBundle;
 class wxTopLevelWindow;
 
 namespace zqc {
@@ -16,6 +17,11 @@ void ShowScrollBarsAlways();
 
 /// True when the toolkit shows scroll bars at all times (after ShowScrollBarsAlways).
 bool ScrollBarsAlwaysShown();
+
+/// Makes bundle the icon of every window the program opens from now on that
+/// sets none of its own (GTK's default icon list); a no-op on Windows, where
+/// the program file's icon serves.
+void UseAsDefaultIcon(const wxIconBundle& bundle);
 
 /// Handles the window events (not the user's input) until window, just shown,
 /// has been drawn on the screen, or limit has passed; true when it was drawn.

@@ -5,7 +5,9 @@
 #include "ui/app/toolkit.h"
 
 #include <gtk/gtk.h>
+#include <wx/bitmap.h>
 #include <wx/evtloop.h>
+#include <wx/iconbndl.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -42,6 +44,19 @@ bool ScrollBarsAlwaysShown() {
     gboolean overlay = TRUE;
     g_object_get(settings, OverlaySetting, &overlay, nullptr);
     return overlay == FALSE;
+}
+
+void UseAsDefaultIcon(const wxIconBundle& bundle) {
+    GList* pictures = nullptr;
+    for (std::size_t k = 0; k < bundle.GetIconCount(); ++k) {
+        const wxBitmap bitmap(bundle.GetIconByIndex(k));
+        if (GdkPixbuf* pixbuf = bitmap.IsOk() ? bitmap.GetPixbuf() : nullptr) {
+            pictures = g_list_append(pictures, pixbuf);
+        }
+    }
+    // GTK takes its own references; the pixbufs stay the bitmaps'.
+    if (pictures != nullptr) gtk_window_set_default_icon_list(pictures);
+    g_list_free(pictures);
 }
 
 bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit) {

@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -25,6 +26,7 @@
 #include "tests/support/gui/gui_test.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "ui/app/program_icon.h"
 #include "ui/app/toolkit.h"
 #include "ui/common/session.h"
 #include "ui/common/wx_text.h"
@@ -241,10 +243,18 @@ TEST_F(StartUpTest, SelectsTheTopRowAndShowsItsDetailsBeforeAnyInput) {
     EXPECT_FALSE(busy->IsShown());
 }
 
-TEST_F(StartUpTest, ScrollBarsShowAtAllTimes) {
+TEST_F(StartUpTest, ScrollBarsShowAtAllTimesAndTheWindowCarriesTheProgramsIcon) {
     test::LoopbackServer server(test::CannedAnswer(ThreeRecordAnswer()));
-    StartAgainst(server.Port());
+    MainWindow& window = StartAgainst(server.Port());
     EXPECT_TRUE(ScrollBarsAlwaysShown()) << "no overlay scroll bars that hide until the pointer comes near";
+
+    const wxIconBundle icons = window.GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), ProgramIconPngs().size());
+    for (std::size_t k = 0; k < icons.GetIconCount(); ++k) {
+        const wxIcon icon = icons.GetIconByIndex(k);
+        EXPECT_TRUE(icon.IsOk());
+        EXPECT_EQ(icon.GetWidth(), ProgramIconPngs()[k].size);
+    }
 }
 
 TEST(WaitUntilDrawn, ReturnsOnceANewWindowIsOnTheScreen) {

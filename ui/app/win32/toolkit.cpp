@@ -11,6 +11,8 @@ void ShowScrollBarsAlways() {}
 
 bool ScrollBarsAlwaysShown() { return true; }
 
+void UseAsDefaultIcon(const wxIconBundle&) {}
+
 bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds) {
     window.Update();
     return window.IsShown();
