@@ -1,9 +1,15 @@
-// Parse and sort of a large list answer against a bare scan of the same bytes.
+// Parse and sort of a large list answer against a bare scan of the same bytes,
+// a reload, the heap a library keeps, and the main list's refills.
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "protocol/contribution.h"
 #include "protocol/list.h"
+#include "ui/main/contribution_filter.h"
 
 namespace zqc {
 namespace {
@@ -44,8 +51,10 @@ std::string Words(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-// A whole HTTP response as the server sends it for a large library.
-std::string BuildListAnswer(int recordCount) {
+// A whole HTTP response as the server sends it for a large library; with
+// shortTexts, the descriptions and tags are a few words (for the largest
+// libraries, whose refill does not read them).
+std::string BuildListAnswer(int recordCount, bool shortTexts = false) {
     std::mt19937 random(20110313);
     const std::vector<std::string> contributors = ContributorPool(random);
     const char* files[] = {"sprite_demo.zq", "Window.ZQ", "gadgets.zqi", "pack.zip", "manual.pdf",
@@ -65,7 +74,7 @@ std::string BuildListAnswer(int recordCount) {
     std::string answer =
         "HTTP/1.1 200 OK\r\nDate: Sun, 13 Mar 2011 07:10:00 GMT\r\nServer: Apache/2.2.16 (Debian)\r\n"
         "Content-Type: text/html; charset=iso-8859-1\r\nConnection: close\r\n\r\n";
-    answer.reserve(static_cast<std::size_t>(recordCount) * 480);
+    answer.reserve(static_cast<std::size_t>(recordCount) * (shortTexts ? 200 : 480));
     for (std::int64_t stamp : stamps) {
         const std::string digits = std::to_string(stamp);
         const CategoryTableRow& category = CategoryTable[pickCategory(random)];
@@ -81,10 +90,10 @@ std::string BuildListAnswer(int recordCount) {
             "pw" + std::to_string(stamp % 9973),
             coin(random) ? "4.60" : "4.51",
             " ",
-            Words(random, 40),
-            Words(random, longLength(random)),
+            Words(random, shortTexts ? 12 : 40),
+            Words(random, shortTexts ? 16 : longLength(random)),
             std::string(category.code),
-            Words(random, 24),
+            Words(random, shortTexts ? 8 : 24),
             std::to_string(coin(random)),
             std::to_string(coin(random)),
             std::to_string(coin(random)),
@@ -112,11 +121,12 @@ void BM_ParseAndSort(benchmark::State& state) {
         state.PauseTiming();
         library = std::make_unique<ContributionLibrary>();  // the old one is freed off the clock
         CopyCategoryTable(library->categories);
+        std::string received = answer;  // the exchange's answer, which the load takes over
         state.ResumeTiming();
 
         ResetCounts(*library);
-        ApplyListAnswer(*library, answer);
-        benchmark::DoNotOptimize(library->Contributions.data());
+        ApplyListAnswer(*library, std::move(received));
+        benchmark::DoNotOptimize(library->Contributions.Facts().data());
         benchmark::DoNotOptimize(library->contributors.data());
     }
     if (library->ContributionCount() != BenchRecordCount) state.SkipWithError("wrong record count");
@@ -143,6 +153,108 @@ void BM_ScanSeparators(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
 }
 BENCHMARK(BM_ScanSeparators)->Unit(benchmark::kMillisecond);
+
+
+// A load over a library that holds the same records already: the old ones are
+// freed inside the load, as a Reload does.
+void BM_Reload(benchmark::State& state) {
+    const std::string& answer = ListAnswer();
+    ContributionLibrary library;
+    CopyCategoryTable(library.categories);
+    ResetCounts(library);
+    ApplyListAnswer(library, std::string(answer));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string received = answer;
+        state.ResumeTiming();
+
+        ResetCounts(library);
+        ApplyListAnswer(library, std::move(received));
+        benchmark::DoNotOptimize(library.Contributions.Facts().data());
+    }
+    if (library.ContributionCount() != BenchRecordCount) state.SkipWithError("wrong record count");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
+}
+BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond);
+
+#if defined(__GLIBC__)
+// Heap bytes in use, the answer's copy included.
+double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+// What a loaded library keeps on the heap per byte of its answer: for the
+// large library, and for an answer of nothing but record separators (each
+// byte one empty record, the worst a server can send).
+void BM_LibraryHeap(benchmark::State& state) {
+    const bool separatorsOnly = state.range(0) != 0;
+    const std::string answer =
+        separatorsOnly ? std::string(MaxListRecords, RecordSeparator) : ListAnswer();
+    double perByte = 0;
+    for (auto _ : state) {
+        std::string received = answer;
+        const double before = HeapInUse() - static_cast<double>(received.capacity());
+        auto library = std::make_unique<ContributionLibrary>();
+        CopyCategoryTable(library->categories);
+        ResetCounts(*library);
+        ApplyListAnswer(*library, std::move(received));
+        perByte = (HeapInUse() - before) / static_cast<double>(answer.size());
+        benchmark::DoNotOptimize(library.get());
+    }
+    state.counters["heapPerAnswerByte"] = perByte;
+    state.counters["answerMB"] = static_cast<double>(answer.size()) / 1e6;
+}
+BENCHMARK(BM_LibraryHeap)->ArgName("separatorsOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+// Refills of the main list over libraries of 1,000, 100,000 and 1,000,000
+// records with every record considered (PostShow 0), one row per filter.
+enum RefillCase : int { All, Windows, Linux, Mac, OneContributor, OneCategory, CodeOnly, Combined };
+
+const ContributionLibrary& RefillLibrary(int records) {
+    static std::map<int, std::unique_ptr<ContributionLibrary>> libraries;
+    std::unique_ptr<ContributionLibrary>& library = libraries[records];
+    if (!library) {
+        library = std::make_unique<ContributionLibrary>();
+        CopyCategoryTable(library->categories);
+        ResetCounts(*library);
+        ApplyListAnswer(*library, BuildListAnswer(records, records > BenchRecordCount));
+    }
+    return *library;
+}
+
+void BM_Refill(benchmark::State& state) {
+    const auto which = static_cast<RefillCase>(state.range(0));
+    const ContributionLibrary& library = RefillLibrary(static_cast<int>(state.range(1)));
+    ContributionFilter filter;
+    filter.postShow = 0;
+    const int graphics = CategoryRowFirst + 15;  // C013
+    switch (which) {
+        case All: break;
+        case Windows: filter.checkWindows = true; break;
+        case Linux: filter.checkLinux = true; break;
+        case Mac: filter.checkMac = true; break;
+        case OneContributor: filter.contributor = "Bob_dev"; break;
+        case OneCategory: filter.categoryRow = graphics; break;
+        case CodeOnly: filter.categoryRow = CategoryRowCodeOnly; break;
+        case Combined:
+            filter.checkWindows = true;
+            filter.checkMac = true;
+            filter.contributor = "alice";
+            filter.categoryRow = graphics;
+            break;
+    }
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        const std::vector<int> rows = FilterContributions(library, filter);
+        shown = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_Refill)
+    ->ArgNames({"filter", "records"})
+    ->ArgsProduct({{All, Windows, Linux, Mac, OneContributor, OneCategory, CodeOnly, Combined},
+                   {1'000, 100'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zqc

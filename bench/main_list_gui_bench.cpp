@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/language.h"
+#include "tests/support/list_records.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
@@ -26,31 +28,28 @@ namespace {
 
 constexpr int RecordCount = 100'000;
 
-// Records spread over the systems, twenty contributors and every category.
+// Records spread over the systems, twenty contributors and every category,
+// loaded as from a list answer.
 void FillLibrary(ContributionLibrary& library) {
-    CopyCategoryTable(library.categories);
-    library.Contributions.clear();
-    library.Contributions.reserve(RecordCount);
+    std::vector<test::RecordText> records;
+    records.reserve(RecordCount);
     for (int i = 0; i < RecordCount; ++i) {
-        Contribution record;
+        test::RecordText record;
         const std::string stamp = std::to_string(1000000000 + i);
         record.xmlfile = "C" + stamp + ".000.xml";
         record.hostfile = "C" + stamp + ".000.bin";
         record.file = (i % 4 == 0) ? "demo.zq" : "demo.txt";
-        record.date = "13 03 2011 (07:06)";
+        record.date = 1300000000;
         record.contributor = "contributor" + std::to_string(i % 20);
         record.zqversion = "4.60";
         record.sdescription = "A short description of contribution " + stamp;
-        const CategoryTableRow& category = CategoryTable[static_cast<std::size_t>(i) % CategoryTable.size()];
-        record.category = std::string(category.code);
-        record.categorylabel = std::string(category.name);
+        record.category = std::string(CategoryTable[static_cast<std::size_t>(i) % CategoryTable.size()].code);
         record.tagwindow = (i % 2 == 0) ? "1" : "0";
         record.taglinux = (i % 3 == 0) ? "1" : "0";
         record.tagmac = "1";
-        library.Contributions.push_back(std::move(record));
+        records.push_back(std::move(record));
     }
-    library.categories[0].count = RecordCount;
-    for (int i = 0; i < 20; ++i) library.contributors.push_back("contributor" + std::to_string(i));
+    test::LoadRecords(library, records);
 }
 
 struct Bench {

@@ -250,10 +250,10 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
 
 void PrintList(const ContributionLibrary& library, const ContributionFilter& filter, std::ostream& out) {
     for (int index : FilterContributions(library, filter)) {
-        const Contribution& record = library.Contributions[static_cast<std::size_t>(index)];
+        const Contribution record = library.Contributions[static_cast<std::size_t>(index)];
         const std::vector<std::string> columns = ContributionRowColumns(record);
         for (const std::string& column : columns) out << EscapeField(column) << '\t';
-        out << EscapeField(record.hostfile) << '\t' << EscapeField(record.file) << '\n';
+        out << EscapeField(std::string(record.hostfile)) << '\t' << EscapeField(std::string(record.file)) << '\n';
     }
 }
 

@@ -88,20 +88,34 @@ void CheckLibrary(const zqc::ContributionLibrary& library, std::size_t expectedR
 
     std::int32_t codeOnly = 0;
     for (std::size_t i = 0; i < library.Contributions.size(); ++i) {
-        const zqc::Contribution& record = library.Contributions[i];
+        const zqc::Contribution record = library.Contributions[i];
+        const zqc::ContributionFacts& facts = library.Contributions.Facts()[i];
         if (i > 0) {
             Require(zqc::CompareIgnoreAsciiCase(library.Contributions[i - 1].hostfile, record.hostfile) <= 0,
                     "records sorted by hostfile");
         }
-        for (const std::string* field : {&record.contributor, &record.password, &record.tags}) {
-            Require(field->find('\\') == std::string::npos, "backslashes removed");
+        for (const std::string_view* field : {&record.contributor, &record.password, &record.tags}) {
+            Require(field->find('\\') == std::string_view::npos, "backslashes removed");
         }
-        Require(record.date.empty() || record.date.size() == 18, "date empty or formatted");
         const int row = zqc::FindCategory(library.categories, record.category);
         Require(record.categorylabel ==
                     (row < 0 ? std::string() : library.categories[static_cast<std::size_t>(row)].name),
                 "label of the category");
-        if (zqc::IsZorqaSource(record.file)) ++codeOnly;
+        Require(facts.categoryRow == row, "category row among the facts");
+        const bool code = zqc::IsZorqaSource(record.file);
+        if (code) ++codeOnly;
+        Require(((facts.flags & zqc::FactCodeOnly) != 0) == code, "code-only among the facts");
+        const std::string_view tags[] = {record.tagwindow, record.taglinux, record.tagmac};
+        for (std::size_t system = 0; system < 3; ++system) {
+            const std::int32_t flag = zqc::ParseLeadingInt32(tags[system]);
+            Require(((facts.flags >> system) & 1) == (flag == 1 ? 1 : 0), "system yes among the facts");
+            Require(((facts.flags >> (system + 3)) & 1) == (flag == 0 ? 1 : 0), "system no among the facts");
+        }
+        const std::vector<std::string>& names = library.Contributions.ContributorNames();
+        Require(record.contributor.empty() ? facts.contributor == zqc::NoContributorIndex
+                                           : facts.contributor < names.size() &&
+                                                 names[facts.contributor] == record.contributor,
+                "contributor among the facts");
         if (!record.contributor.empty()) {
             Require(std::find(library.contributors.begin(), library.contributors.end(), record.contributor) !=
                         library.contributors.end(),
@@ -140,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library.contributors = {"Bob", "bob"};  // names from an earlier load stay
 
     zqc::ResetCounts(library);
-    zqc::ApplyListAnswer(library, answer);
+    zqc::ApplyListAnswer(library, std::string(answer));
     CheckLibrary(library, records);
     const zqc::Contributors& names = library.contributors;
     Require(std::find(names.begin(), names.end(), "Bob") != names.end(), "earlier names kept");
@@ -148,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The parse alone gives the same records in answer order and the same counts.
     zqc::ContributionLibrary again;
     zqc::CopyCategoryTable(again.categories);
-    std::vector<zqc::Contribution> parsed = zqc::ParseListAnswer(answer, again);
+    zqc::ContributionRecords parsed = zqc::ParseListAnswer(std::string(answer), again);
     Require(parsed.size() == records, "parse gives one record per piece");
     Require(again.CodeOnlyCount == library.CodeOnlyCount, "same code-only count");
     zqc::SortContributions(parsed);
@@ -160,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second load of the same answer changes nothing but the records' copies.
     const zqc::Contributors before = library.contributors;
     zqc::ResetCounts(library);
-    zqc::ApplyListAnswer(library, answer);
+    zqc::ApplyListAnswer(library, std::string(answer));
     CheckLibrary(library, records);
     Require(library.contributors == before, "a reload adds no name");
     return 0;

@@ -1,8 +1,10 @@
 #include "protocol/contribution.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text.h"
+#include "protocol/list.h"
 
 namespace zqc {
 
@@ -46,6 +48,61 @@ const std::array<CategoryTableRow, 36> CategoryTable = {{
     {"C031", "Window Form"},
     {"C032", "XML"},
 }};
+
+namespace {
+
+std::string_view UnescapedOr(const std::string& unescaped, const UnescapedSpan& span, std::string_view raw) {
+    if (span.offset == UnescapedSpan::NotUnescaped) return raw;
+    return std::string_view(unescaped).substr(span.offset, span.size);
+}
+
+}  // namespace
+
+Contribution ContributionRecords::operator[](std::size_t index) const {
+    const StoredRecord& stored = storage_.records[index];
+    // The fields in answer order; those the piece lacks stay empty.
+    std::array<std::string_view, 18> fields{};
+    std::size_t present = 0;
+    const char* cursor = storage_.text.data() + stored.start;
+    const char* const end = cursor + stored.size;
+    while (present < fields.size()) {
+        const void* found = std::memchr(cursor, FieldSeparator, static_cast<std::size_t>(end - cursor));
+        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        fields[present++] = std::string_view(cursor, static_cast<std::size_t>(stop - cursor));
+        if (found == nullptr) break;
+        cursor = stop + 1;
+    }
+
+    Contribution record;
+    record.xmlfile = fields[0];
+    record.xmlsubv = fields[1];
+    record.hostfile = fields[2];
+    record.download = fields[3];
+    record.file = fields[4];
+    constexpr std::size_t dateField = 5;
+    if (present > dateField) record.date = stored.date;
+    record.contributor = fields[6];
+    record.password = fields[7];
+    record.zqversion = fields[8];
+    record.osx = fields[9];
+    record.sdescription = fields[10];
+    record.ldescription = fields[11];
+    record.category = fields[12];
+    record.tags = fields[13];
+    record.tagwindow = fields[14];
+    record.taglinux = fields[15];
+    record.tagmac = fields[16];
+    record.zqpostlink = fields[17];
+    if (stored.unescaped != StoredRecord::NoUnescapedFields) {
+        const UnescapedFields& copies = storage_.unescapedFields[stored.unescaped];
+        record.contributor = UnescapedOr(storage_.unescaped, copies.contributor, record.contributor);
+        record.password = UnescapedOr(storage_.unescaped, copies.password, record.password);
+        record.tags = UnescapedOr(storage_.unescaped, copies.tags, record.tags);
+    }
+    const int row = storage_.facts[index].categoryRow;
+    if (row >= 0) record.categorylabel = storage_.labels[static_cast<std::size_t>(row)];
+    return record;
+}
 
 void CopyCategoryTable(Categories& categories) {
     for (std::size_t i = 0; i < CategoryTable.size(); ++i) {

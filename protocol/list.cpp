@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,203 +13,248 @@ namespace zqc {
 
 namespace {
 
-constexpr std::size_t AnswerFieldCount = 18;
-
-// Record field for each answer field, in answer order (categorylabel has none).
-constexpr std::array<std::string Contribution::*, AnswerFieldCount> AnswerFields = {
-    &Contribution::xmlfile,      &Contribution::xmlsubv,      &Contribution::hostfile,
-    &Contribution::download,     &Contribution::file,         &Contribution::date,
-    &Contribution::contributor,  &Contribution::password,     &Contribution::zqversion,
-    &Contribution::osx,          &Contribution::sdescription, &Contribution::ldescription,
-    &Contribution::category,     &Contribution::tags,         &Contribution::tagwindow,
-    &Contribution::taglinux,     &Contribution::tagmac,       &Contribution::zqpostlink,
-};
-
 enum AnswerField : std::size_t {
+    FieldHostfile = 2,
     FieldFile = 4,
     FieldDate = 5,
     FieldContributor = 6,
     FieldPassword = 7,
     FieldCategory = 12,
     FieldTags = 13,
+    FieldTagWindow = 14,
+    FieldTagLinux = 15,
+    FieldTagMac = 16,
+    AnswerFieldCount = 18,
 };
 
 // The records are the body of the HTTP response; the status line and headers
 // would otherwise be glued to the first record's xmlfile. A line that holds
 // only a CR counts as empty, so CR LF CR LF and LF LF both end the header.
-std::string_view ListBody(std::string_view answer) {
-    if (!answer.starts_with("HTTP/")) return answer;
+// The offset of the body in answer; 0 when there is no header to skip.
+std::size_t ListBodyStart(std::string_view answer) {
+    if (!answer.starts_with("HTTP/")) return 0;
     for (std::size_t lf = answer.find('\n'); lf != std::string_view::npos; lf = answer.find('\n', lf + 1)) {
         const std::string_view rest = answer.substr(lf + 1);
-        if (rest.starts_with('\n')) return rest.substr(1);
-        if (rest.starts_with("\r\n")) return rest.substr(2);
+        if (rest.starts_with('\n')) return lf + 2;
+        if (rest.starts_with("\r\n")) return lf + 3;
     }
-    return answer;  // no header to skip
+    return 0;  // a header that never ends: nothing to skip, the answer is read whole
 }
 
-void AssignWithoutBackslashes(std::string& target, std::string_view text) {
-    std::size_t slash = text.find('\\');
-    if (slash == std::string_view::npos) {
-        target.assign(text);
-        return;
-    }
-    target.clear();
-    target.reserve(text.size() - 1);
+// Appends text without its backslashes and says where it went.
+UnescapedSpan AppendWithoutBackslashes(std::string& target, std::string_view text) {
+    UnescapedSpan span;
+    span.offset = static_cast<std::uint32_t>(target.size());
     std::size_t start = 0;
-    while (slash != std::string_view::npos) {
+    for (std::size_t slash = text.find('\\'); slash != std::string_view::npos; slash = text.find('\\', start)) {
         target.append(text.substr(start, slash - start));
         start = slash + 1;
-        slash = text.find('\\', start);
     }
     target.append(text.substr(start));
+    span.size = static_cast<std::uint32_t>(target.size() - span.offset);
+    return span;
 }
+
+// A system flag: 1 says yes, 0 says no, any other number neither.
+std::uint8_t SystemFact(std::string_view tag, std::uint8_t yes, std::uint8_t no) {
+    const std::int32_t flag = ParseLeadingInt32(tag);
+    if (flag == 1) return yes;
+    if (flag == 0) return no;
+    return 0;
+}
+
+// The first eight bytes of a text from offset, lowered and packed big-end
+// first; missing bytes count as zero, which keeps a prefix first.
+std::uint64_t PackLowered(std::string_view text, std::size_t offset) {
+    std::uint64_t packed = 0;
+    for (std::size_t k = offset; k < offset + 8; ++k) {
+        const char c = k < text.size() ? LowerAscii(text[k]) : '\0';
+        packed = (packed << 8) | static_cast<unsigned char>(c);
+    }
+    return packed;
+}
+
+// A record to sort: its hostfile's first sixteen bytes, lowered and packed so
+// that most comparisons never touch the text, and where the hostfile lies.
+struct SortEntry {
+    std::uint64_t head;
+    std::uint64_t next;
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t index;
+};
+
+SortEntry MakeSortEntry(std::string_view text, std::string_view hostfile, std::size_t index) {
+    return {PackLowered(hostfile, 0), PackLowered(hostfile, 8),
+            static_cast<std::uint32_t>(hostfile.data() - text.data()), static_cast<std::uint32_t>(hostfile.size()),
+            static_cast<std::uint32_t>(index)};
+}
+
+struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 class PieceParser {
 public:
-    explicit PieceParser(ContributionLibrary& library)
-        : library_(library), known_(library.contributors.begin(), library.contributors.end()) {
+    PieceParser(ContributionLibrary& library, ContributionRecords::Storage& storage)
+        : library_(library), storage_(storage) {
+        registered_.insert(library.contributors.begin(), library.contributors.end());
         // The first entry with a code wins, as in FindCategory.
         for (int row = CategoryRowCount - 1; row >= CategoryRowFirst; --row) {
             rows_[library.categories[static_cast<std::size_t>(row)].code] = row;
         }
+        for (std::size_t row = 0; row < storage.labels.size(); ++row) {
+            storage.labels[row] = library.categories[row].name;
+        }
     }
 
-    void Parse(std::string_view piece, Contribution& record) {
-        std::size_t start = 0;
+    // Parses the piece at [start, stop) of the storage's text into one more
+    // record; with entries, also its sort entry.
+    void Parse(std::size_t start, std::size_t stop, std::vector<SortEntry>* entries) {
+        const std::string_view text(storage_.text);
+        const std::size_t index = storage_.records.size();
+        StoredRecord& record = storage_.records.emplace_back();
+        ContributionFacts& facts = storage_.facts.emplace_back();
+        record.start = static_cast<std::uint32_t>(start);
+        record.size = static_cast<std::uint32_t>(stop - start);
+
+        // Pieces that lack fields leave those empty.
+        std::array<std::string_view, AnswerFieldCount> fields{};
+        const char* cursor = text.data() + start;
+        const char* const end = text.data() + stop;
         for (std::size_t field = 0; field < AnswerFieldCount; ++field) {
-            const std::size_t stop = piece.find(FieldSeparator, start);
-            const bool last = stop == std::string_view::npos;
-            Store(field, piece.substr(start, last ? std::string_view::npos : stop - start), record);
-            if (last) break;
-            start = stop + 1;
+            const void* found = std::memchr(cursor, FieldSeparator, static_cast<std::size_t>(end - cursor));
+            const char* fieldEnd = found != nullptr ? static_cast<const char*>(found) : end;
+            fields[field] = std::string_view(cursor, static_cast<std::size_t>(fieldEnd - cursor));
+            if (found == nullptr) break;
+            cursor = fieldEnd + 1;
+        }
+        if (entries != nullptr) {
+            // An absent hostfile sorts as an empty one at the piece's start.
+            const std::string_view hostfile =
+                fields[FieldHostfile].data() != nullptr ? fields[FieldHostfile] : text.substr(start, 0);
+            entries->push_back(MakeSortEntry(text, hostfile, index));
+        }
+
+        if (IsZorqaSource(fields[FieldFile])) {
+            facts.flags |= FactCodeOnly;
+            ++library_.CodeOnlyCount;
+        }
+        record.date = ParseLeadingInt32(fields[FieldDate]);
+        facts.flags |= SystemFact(fields[FieldTagWindow], FactWindowsYes, FactWindowsNo);
+        facts.flags |= SystemFact(fields[FieldTagLinux], FactLinuxYes, FactLinuxNo);
+        facts.flags |= SystemFact(fields[FieldTagMac], FactMacYes, FactMacNo);
+
+        std::string_view contributor = fields[FieldContributor];
+        const bool slashed = HasBackslash(contributor) || HasBackslash(fields[FieldPassword]) ||
+                             HasBackslash(fields[FieldTags]);
+        if (slashed) {
+            UnescapedFields copies;
+            copies.contributor = Unescape(contributor);
+            copies.password = Unescape(fields[FieldPassword]);
+            copies.tags = Unescape(fields[FieldTags]);
+            if (copies.contributor.offset != UnescapedSpan::NotUnescaped) {
+                contributor = std::string_view(storage_.unescaped).substr(copies.contributor.offset,
+                                                                          copies.contributor.size);
+            }
+            record.unescaped = static_cast<std::uint32_t>(storage_.unescapedFields.size());
+            storage_.unescapedFields.push_back(copies);
+        }
+        facts.contributor = Register(contributor);
+
+        const auto row = rows_.find(fields[FieldCategory]);
+        if (row != rows_.end()) {
+            facts.categoryRow = static_cast<std::int8_t>(row->second);
+            ++library_.categories[static_cast<std::size_t>(row->second)].count;
         }
     }
 
 private:
-    void Store(std::size_t field, std::string_view text, Contribution& record) {
-        std::string& target = record.*AnswerFields[field];
-        switch (field) {
-        case FieldFile:
-            target.assign(text);
-            if (IsZorqaSource(text)) ++library_.CodeOnlyCount;
-            break;
-        case FieldDate:
-            target = FormatContributionDate(ParseLeadingInt32(text));
-            break;
-        case FieldContributor:
-            AssignWithoutBackslashes(target, text);
-            // Same rule as RegisterContributor, with a set so that a large list
-            // does not search the names once per record.
-            if (!target.empty() && known_.insert(target).second) library_.contributors.push_back(target);
-            break;
-        case FieldPassword:
-        case FieldTags:
-            AssignWithoutBackslashes(target, text);
-            break;
-        case FieldCategory: {
-            target.assign(text);
-            const auto row = rows_.find(text);
-            if (row != rows_.end()) {
-                Category& entry = library_.categories[static_cast<std::size_t>(row->second)];
-                record.categorylabel = entry.name;
-                ++entry.count;
-            }
-            break;
-        }
-        default:
-            target.assign(text);
-            break;
-        }
+    static bool HasBackslash(std::string_view text) {
+        return !text.empty() && std::memchr(text.data(), '\\', text.size()) != nullptr;
+    }
+
+    UnescapedSpan Unescape(std::string_view text) {
+        if (!HasBackslash(text)) return {};
+        return AppendWithoutBackslashes(storage_.unescaped, text);
+    }
+
+    // The place of name among this load's names; a name new to the library
+    // is registered under the rule of RegisterContributor, with tables so that
+    // a large list does not search the names once per record.
+    std::uint32_t Register(std::string_view name) {
+        if (name.empty()) return NoContributorIndex;
+        const auto found = seen_.find(name);
+        if (found != seen_.end()) return found->second;
+        const auto index = static_cast<std::uint32_t>(storage_.contributors.size());
+        storage_.contributors.emplace_back(name);
+        seen_.emplace(std::string(name), index);
+        if (registered_.emplace(name).second) library_.contributors.emplace_back(name);
+        return index;
     }
 
     ContributionLibrary& library_;
-    std::unordered_set<std::string> known_;
+    ContributionRecords::Storage& storage_;
+    std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> seen_;
+    std::unordered_set<std::string, TransparentHash, std::equal_to<>> registered_;
     // Codes of entries 2 to 37 (views into library_, which the parse never renames).
     std::unordered_map<std::string_view, int> rows_;
 };
 
-// A value to sort on, with its first eight bytes lowered and packed into an
-// integer so that most comparisons never touch the text. Missing bytes count
-// as zero, which keeps a prefix first.
-struct SortKey {
-    std::uint64_t head;
-    std::string_view value;
-};
-
-SortKey MakeSortKey(std::string_view value) {
-    std::uint64_t head = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const char c = k < value.size() ? LowerAscii(value[k]) : '\0';
-        head = (head << 8) | static_cast<unsigned char>(c);
+// Parses every piece of the storage's text (the text before each record
+// separator; text after the last one belongs to no piece), at most
+// MaxListRecords.
+void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& storage,
+                 std::vector<SortEntry>* entries) {
+    const std::string_view text(storage.text);
+    std::size_t cursor = ListBodyStart(text);
+    PieceParser parser(library, storage);
+    while (cursor < text.size()) {
+        const void* found = std::memchr(text.data() + cursor, RecordSeparator, text.size() - cursor);
+        if (found == nullptr) break;
+        if (storage.records.size() == MaxListRecords) return;
+        const std::size_t separator = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        parser.Parse(cursor, separator, entries);
+        cursor = separator + 1;
     }
-    return {head, value};
 }
 
-// The positions that sort keys ascending, A to Z compared as a to z, equal
-// values in their given order.
-std::vector<std::size_t> SortedOrder(const std::vector<SortKey>& keys) {
-    struct Entry {
-        std::uint64_t head;
-        std::size_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i].head, i});
-    std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+// Entries ascending by hostfile, A to Z compared as a to z, equal values in
+// their given order.
+void SortEntries(std::string_view text, std::vector<SortEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [text](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head) return a.head < b.head;
-        const int order = CompareIgnoreAsciiCase(keys[a.index].value, keys[b.index].value);
+        if (a.next != b.next) return a.next < b.next;
+        const int order =
+            CompareIgnoreAsciiCase(text.substr(a.offset, a.size), text.substr(b.offset, b.size));
         return order != 0 ? order < 0 : a.index < b.index;
     });
-    std::vector<std::size_t> order;
-    order.reserve(entries.size());
-    for (const Entry& entry : entries) order.push_back(entry.index);
-    return order;
 }
 
-// Answer field 3 of a piece, the sort key, without parsing the rest.
-std::string_view HostfileField(std::string_view piece) {
+// Puts the records and their facts in the order of the sorted entries.
+void Reorder(ContributionRecords::Storage& storage, const std::vector<SortEntry>& entries) {
+    std::vector<StoredRecord> records;
+    records.reserve(entries.size());
+    for (const SortEntry& entry : entries) records.push_back(storage.records[entry.index]);
+    storage.records = std::move(records);
+    std::vector<ContributionFacts> facts;
+    facts.reserve(entries.size());
+    for (const SortEntry& entry : entries) facts.push_back(storage.facts[entry.index]);
+    storage.facts = std::move(facts);
+}
+
+// The hostfile of a stored record: answer field 3 of its piece.
+std::string_view StoredHostfile(std::string_view text, const StoredRecord& record) {
+    const std::string_view piece = text.substr(record.start, record.size);
     std::size_t start = 0;
     for (int skipped = 0; skipped < 2; ++skipped) {
         const std::size_t stop = piece.find(FieldSeparator, start);
-        if (stop == std::string_view::npos) return {};
+        if (stop == std::string_view::npos) return piece.substr(0, 0);
         start = stop + 1;
     }
     const std::size_t stop = piece.find(FieldSeparator, start);
     return piece.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start);
-}
-
-// The pieces of a body: the text before each record separator; text after
-// the last one belongs to no piece. With keys, also the sort key of each
-// piece, taken while the piece is still in cache.
-struct PieceIndex {
-    std::vector<std::string_view> pieces;
-    std::vector<SortKey> keys;
-};
-
-PieceIndex IndexPieces(std::string_view body, bool withKeys) {
-    PieceIndex index;
-    if (body.empty()) return index;
-    const char* cursor = body.data();
-    const char* const end = body.data() + body.size();
-    while (const void* found = std::memchr(cursor, RecordSeparator, static_cast<std::size_t>(end - cursor))) {
-        const char* separator = static_cast<const char*>(found);
-        const std::string_view piece(cursor, static_cast<std::size_t>(separator - cursor));
-        index.pieces.push_back(piece);
-        if (withKeys) index.keys.push_back(MakeSortKey(HostfileField(piece)));
-        cursor = separator + 1;
-    }
-    return index;
-}
-
-void PrefetchForWrite(const Contribution* record) {
-#if defined(__GNUC__) || defined(__clang__)
-    const char* bytes = reinterpret_cast<const char*>(record);
-    for (std::size_t offset = 0; offset < sizeof(Contribution); offset += 64) {
-        __builtin_prefetch(bytes + offset, 1);
-    }
-#else
-    (void)record;
-#endif
 }
 
 void AppendTwoDigits(char*& out, std::int64_t value) {
@@ -256,39 +302,38 @@ std::string FormatContributionDate(std::int32_t seconds) {
     return std::string(text.data(), text.size());
 }
 
-std::vector<Contribution> ParseListAnswer(std::string_view answer, ContributionLibrary& library) {
-    const PieceIndex index = IndexPieces(ListBody(answer), false);
-    std::vector<Contribution> records;
-    records.reserve(index.pieces.size());
-    PieceParser parser(library);
-    for (std::string_view piece : index.pieces) parser.Parse(piece, records.emplace_back());
+std::size_t ListRecordCount(std::string_view answer) {
+    // Records are hundreds of bytes long: a search per separator beats
+    // looking at each byte.
+    std::size_t count = 0;
+    const char* cursor = answer.data() + ListBodyStart(answer);
+    const char* const end = answer.data() + answer.size();
+    while (const void* found = std::memchr(cursor, RecordSeparator, static_cast<std::size_t>(end - cursor))) {
+        ++count;
+        cursor = static_cast<const char*>(found) + 1;
+    }
+    return count;
+}
+
+ContributionRecords ParseListAnswer(std::string answer, ContributionLibrary& library) {
+    ContributionRecords::Storage storage;
+    storage.text = std::move(answer);
+    ParsePieces(library, storage, nullptr);
+    ContributionRecords records;
+    records.Replace(std::move(storage));
     return records;
 }
 
-void SortContributions(std::vector<Contribution>& contributions) {
-    std::vector<SortKey> keys;
-    keys.reserve(contributions.size());
-    for (const Contribution& record : contributions) keys.push_back(MakeSortKey(record.hostfile));
-    const std::vector<std::size_t> order = SortedOrder(keys);
-
-    // Follow the cycles of the permutation so that each record moves once and
-    // no second array of records is needed.
-    std::vector<bool> placed(order.size(), false);
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (placed[start] || order[start] == start) continue;
-        Contribution held = std::move(contributions[start]);
-        std::size_t position = start;
-        while (true) {
-            placed[position] = true;
-            const std::size_t source = order[position];
-            if (source == start) {
-                contributions[position] = std::move(held);
-                break;
-            }
-            contributions[position] = std::move(contributions[source]);
-            position = source;
-        }
+void SortContributions(ContributionRecords& contributions) {
+    ContributionRecords::Storage& storage = contributions.Parts();
+    const std::string_view text(storage.text);
+    std::vector<SortEntry> entries;
+    entries.reserve(storage.records.size());
+    for (std::size_t i = 0; i < storage.records.size(); ++i) {
+        entries.push_back(MakeSortEntry(text, StoredHostfile(text, storage.records[i]), i));
     }
+    SortEntries(text, entries);
+    Reorder(storage, entries);
 }
 
 void SortContributors(Contributors& contributors) {
@@ -298,33 +343,19 @@ void SortContributors(Contributors& contributors) {
     std::stable_sort(contributors.begin(), contributors.end(), before);
 }
 
-std::size_t ListRecordCount(std::string_view answer) {
-    const std::string_view body = ListBody(answer);
-    return static_cast<std::size_t>(std::count(body.begin(), body.end(), RecordSeparator));
-}
-
-void ApplyListAnswer(ContributionLibrary& library, std::string_view answer) {
-    // The order comes from the hostfile fields alone, so each record is parsed
-    // straight into its sorted place, in answer order, and never moves again.
-    const PieceIndex index = IndexPieces(ListBody(answer), true);
-    const std::vector<std::size_t> order = SortedOrder(index.keys);
-    std::vector<std::size_t> place(order.size());
-    for (std::size_t position = 0; position < order.size(); ++position) place[order[position]] = position;
-
-    const std::size_t count = index.pieces.size();
-    std::vector<Contribution> records(count);
-    PieceParser parser(library);
-    for (std::size_t piece = 0; piece < count; ++piece) {
-        // The places jump about the array; asking for a record a few pieces
-        // early hides most of the wait for its cache lines.
-        constexpr std::size_t ahead = 6;
-        if (piece + ahead < count) PrefetchForWrite(&records[place[piece + ahead]]);
-        parser.Parse(index.pieces[piece], records[place[piece]]);
-    }
-
-    library.Contributions = std::move(records);
-    library.categories[CategoryRowAll].count = library.ContributionCount();
+void ApplyListAnswer(ContributionLibrary& library, std::string answer) {
+    // The old records go first, so that the old and the new text are never
+    // held together.
+    library.Contributions.clear();
+    ContributionRecords::Storage storage;
+    storage.text = std::move(answer);
+    std::vector<SortEntry> entries;
+    ParsePieces(library, storage, &entries);
+    SortEntries(storage.text, entries);
+    Reorder(storage, entries);
     SortContributors(library.contributors);
+    library.Contributions.Replace(std::move(storage));
+    library.categories[CategoryRowAll].count = library.ContributionCount();
 }
 
 }  // namespace zqc

@@ -30,22 +30,25 @@ std::string BuildListRequest(const ServerConfig& server);
 /// no time-zone correction.
 std::string FormatContributionDate(std::int32_t seconds);
 
-/// The records of a list answer, one per piece in piece order. When the answer
-/// begins with "HTTP/", the status line and headers up to the first empty line
-/// are skipped. Adds to the code-only count and the category counts of library
-/// and registers the contributors; library.Contributions is not touched.
-std::vector<Contribution> ParseListAnswer(std::string_view answer, ContributionLibrary& library);
+/// The records of a list answer, one per piece in piece order (at most
+/// MaxListRecords). When the answer begins with "HTTP/", the status line and
+/// headers up to the first empty line are skipped. Adds to the code-only count
+/// and the category counts of library and registers the contributors;
+/// library.Contributions is not touched.
+ContributionRecords ParseListAnswer(std::string answer, ContributionLibrary& library);
 
 /// Ascending by hostfile, A to Z compared as a to z; oldest first.
-void SortContributions(std::vector<Contribution>& contributions);
+void SortContributions(ContributionRecords& contributions);
 
 /// Ascending, A to Z compared as a to z.
 void SortContributors(Contributors& contributors);
 
-/// After a successful exchange: parses answer, replaces Contributions, sets the
-/// count of entry 0, sorts the records and the contributor names. The counts
-/// must have been reset before (ResetCounts), as a load does before it connects.
-void ApplyListAnswer(ContributionLibrary& library, std::string_view answer);
+/// After a successful exchange: parses answer (taken over, not copied),
+/// replaces Contributions, sets the count of entry 0, sorts the records and the
+/// contributor names. The counts must have been reset before (ResetCounts), as
+/// a load does before it connects. Past MaxListRecords records the rest of the
+/// answer is not read (a load refuses such an answer before).
+void ApplyListAnswer(ContributionLibrary& library, std::string answer);
 
 /// The number of records that ApplyListAnswer would make of answer.
 std::size_t ListRecordCount(std::string_view answer);

@@ -109,11 +109,12 @@ TEST(ListDateFieldTest, LeadingNumberOfTheFieldIsTheDate) {
     }
     ContributionLibrary library;
     CopyCategoryTable(library.categories);
-    const std::vector<Contribution> records = ParseListAnswer(answer, library);
+    const ContributionRecords records = ParseListAnswer(answer, library);
     ASSERT_EQ(records.size(), std::size(cases));
     for (std::size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(cases[i].field);
-        EXPECT_EQ(records[i].date, cases[i].text);
+        ASSERT_TRUE(records[i].date.has_value());
+        EXPECT_EQ(FormatContributionDate(*records[i].date), cases[i].text);
     }
 }
 

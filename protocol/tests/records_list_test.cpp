@@ -40,16 +40,9 @@ std::string Join(const AnswerFields& fields) {
 // One record of the answer: its fields closed by the record separator.
 std::string Piece(const AnswerFields& fields) { return Join(fields) + RecordSeparator; }
 
-Contribution RecordWithHostfile(const std::string& hostfile) {
-    Contribution record;
-    record.hostfile = hostfile;
-    record.xmlfile = hostfile + ".xml";
-    return record;
-}
-
-std::vector<std::string> Hostfiles(const std::vector<Contribution>& records) {
+std::vector<std::string> Hostfiles(const ContributionRecords& records) {
     std::vector<std::string> out;
-    for (const Contribution& record : records) out.push_back(record.hostfile);
+    for (const Contribution& record : records) out.emplace_back(record.hostfile);
     return out;
 }
 
@@ -61,9 +54,9 @@ protected:
         ResetCounts(library);
     }
 
-    void Load(std::string_view answer) {
+    void Load(std::string answer) {
         ResetCounts(library);
-        ApplyListAnswer(library, answer);
+        ApplyListAnswer(library, std::move(answer));
     }
 
     ContributionLibrary library;
@@ -84,7 +77,8 @@ TEST_F(ListAnswerTest, ReadsAWholeHttpResponseIntoSortedRecords) {
     EXPECT_EQ(sprite.xmlsubv, "000");
     EXPECT_EQ(sprite.download, "0");
     EXPECT_EQ(sprite.file, "sprite_demo.zq");
-    EXPECT_EQ(sprite.date, "13 03 2011 (07:06)");
+    EXPECT_EQ(sprite.date, 1300000000);
+    EXPECT_EQ(FormatContributionDate(*sprite.date), "13 03 2011 (07:06)");
     EXPECT_EQ(sprite.contributor, "O'Brien");
     EXPECT_EQ(sprite.password, "pass");
     EXPECT_EQ(sprite.zqversion, "4.60");
@@ -142,9 +136,9 @@ TEST_F(ListAnswerTest, EmptyPieceGivesAnAllEmptyRecordThatSortsFirst) {
 
     ASSERT_EQ(library.ContributionCount(), 2);
     const Contribution& empty = library.Contributions[0];
-    for (const std::string* field :
-         {&empty.xmlfile, &empty.xmlsubv, &empty.hostfile, &empty.download, &empty.file, &empty.date,
-          &empty.contributor, &empty.password, &empty.zqversion, &empty.osx, &empty.sdescription,
+    EXPECT_FALSE(empty.date.has_value());
+    for (const std::string_view* field :
+         {&empty.xmlfile, &empty.xmlsubv, &empty.hostfile, &empty.download, &empty.file, &empty.contributor, &empty.password, &empty.zqversion, &empty.osx, &empty.sdescription,
           &empty.ldescription, &empty.category, &empty.categorylabel, &empty.tags, &empty.tagwindow,
           &empty.taglinux, &empty.tagmac, &empty.zqpostlink}) {
         EXPECT_EQ(*field, "");
@@ -183,7 +177,7 @@ TEST_F(ListAnswerTest, MissingFieldsStayEmpty) {
     const Contribution& record = library.Contributions[0];
     EXPECT_EQ(record.hostfile, "C1.000.bin");
     EXPECT_EQ(record.file, "demo.zq");
-    EXPECT_EQ(record.date, "");  // absent, not the formatted zero
+    EXPECT_FALSE(record.date.has_value());  // absent, not zero
     EXPECT_EQ(record.contributor, "");
     EXPECT_EQ(record.category, "");
     EXPECT_EQ(record.categorylabel, "");
@@ -325,7 +319,7 @@ TEST_F(ListAnswerTest, SyntheticCategoryRowsNeverMatch) {
     synthetic[CategoryCode] = "C777";
     AnswerFields empty = SampleFields("1300000002");
     empty[CategoryCode] = "";
-    const std::vector<Contribution> parsed = ParseListAnswer(Piece(synthetic) + Piece(empty), library);
+    const ContributionRecords parsed = ParseListAnswer(Piece(synthetic) + Piece(empty), library);
 
     ASSERT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed[0].categorylabel, "");
@@ -374,15 +368,19 @@ TEST_F(ListAnswerTest, ALoadReplacesEveryRecord) {
 }
 
 TEST_F(ListAnswerTest, ParseKeepsPieceOrderAndLeavesTheRecordsAlone) {
-    library.Contributions.push_back(RecordWithHostfile("earlier"));
-    const std::vector<Contribution> parsed =
+    AnswerFields earlier = SampleFields("1300000000", "Zed");
+    earlier[Hostfile] = "earlier";
+    earlier[CategoryCode] = "C032";
+    Load(Piece(earlier));
+    ResetCounts(library);
+    const ContributionRecords parsed =
         ParseListAnswer(Piece(SampleFields("1300000002")) + Piece(SampleFields("1300000001")), library);
 
     EXPECT_EQ(Hostfiles(parsed), (std::vector<std::string>{"C1300000002.000.bin", "C1300000001.000.bin"}));
     ASSERT_EQ(library.Contributions.size(), 1u);
     EXPECT_EQ(library.Contributions[0].hostfile, "earlier");
     EXPECT_EQ(library.categories[17].count, 2);
-    EXPECT_EQ(library.contributors, (Contributors{"alice"}));
+    EXPECT_EQ(library.contributors, (Contributors{"Zed", "alice"}));
 }
 
 struct SortCase {
@@ -408,17 +406,17 @@ TEST(SortContributionsTest, AscendingWithoutRegardToCase) {
     };
     for (const SortCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Contribution> records;
         std::string answer;
         for (const std::string& hostfile : c.hostfiles) {
-            records.push_back(RecordWithHostfile(hostfile));
             answer += hostfile + ".xml" + FieldSeparator + "000" + FieldSeparator + hostfile;
             answer += RecordSeparator;
         }
+        ContributionLibrary parsing;
+        ContributionRecords records = ParseListAnswer(answer, parsing);
         SortContributions(records);
         EXPECT_EQ(Hostfiles(records), c.sorted);
         // The other fields travel with their record.
-        for (const Contribution& record : records) EXPECT_EQ(record.xmlfile, record.hostfile + ".xml");
+        for (const Contribution& record : records) EXPECT_EQ(record.xmlfile, std::string(record.hostfile) + ".xml");
 
         // A load sorts the same way.
         ContributionLibrary library;
@@ -426,7 +424,7 @@ TEST(SortContributionsTest, AscendingWithoutRegardToCase) {
         ApplyListAnswer(library, answer);
         EXPECT_EQ(Hostfiles(library.Contributions), c.sorted);
         for (const Contribution& record : library.Contributions) {
-            EXPECT_EQ(record.xmlfile, record.hostfile + ".xml");
+            EXPECT_EQ(record.xmlfile, std::string(record.hostfile) + ".xml");
         }
     }
 }

@@ -71,7 +71,7 @@ protected:
     }
 
     /// The listed records after a fresh load.
-    const std::vector<Contribution>& Load() {
+    const ContributionRecords& Load() {
         EXPECT_EQ(LoadContributionList(library, server), ListLoadResult::Loaded) << process.Log();
         return library.Contributions;
     }
@@ -96,7 +96,7 @@ TEST_F(ClientRequestsTest, SavedContributionIsListedBackAsSent) {
     EXPECT_EQ(record.xmlsubv, "000");
     EXPECT_EQ(record.hostfile, "C1300000000.000.bin");
     EXPECT_EQ(record.file, "tri rapide.zq");
-    EXPECT_EQ(record.date, "13 03 2011 (07:06)");
+    EXPECT_EQ(record.date, 1300000000);
     EXPECT_EQ(record.contributor, User);
     EXPECT_EQ(record.zqversion, "4.60");
     EXPECT_EQ(record.sdescription, "Tri rapide \xE9l\xE9gant");
@@ -174,7 +174,7 @@ TEST_F(ClientRequestsTest, OwnerEditReplacesTheContributionUnderTheSameName) {
     ASSERT_EQ(records.size(), 1u) << process.Log();
     EXPECT_EQ(records[0].xmlfile, "C1300000000.000.xml");
     EXPECT_EQ(records[0].hostfile, "C1300000000.000.bin");
-    EXPECT_EQ(records[0].date, "13 03 2011 (07:06)");
+    EXPECT_EQ(records[0].date, 1300000000);
     EXPECT_EQ(records[0].sdescription, "Tri fusion");
     EXPECT_EQ(records[0].tags, "tri");
     EXPECT_EQ(records[0].taglinux, "1");

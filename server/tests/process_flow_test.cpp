@@ -56,7 +56,7 @@ TEST_F(ServerFlow, TheClientsListCodeReadsTheServersAnswer) {
     const auto added = std::find_if(library.Contributions.begin(), library.Contributions.end(),
                                     [](const Contribution& c) { return c.xmlfile == "C1300000000.000.xml"; });
     ASSERT_NE(added, library.Contributions.end());
-    EXPECT_EQ(added->date, "13 03 2011 (07:06)");
+    EXPECT_EQ(added->date, 1300000000);
     EXPECT_EQ(added->sdescription, "Horloge analogique \xE9l\xE9gante");
     EXPECT_EQ(added->ldescription, "Dessine une horloge.\r\nDeux lignes & 100% \"cod\xE9\" + plus");
     EXPECT_EQ(added->categorylabel, "Date & Time");

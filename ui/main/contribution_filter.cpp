@@ -4,37 +4,31 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "protocol/list.h"
 #include "ui/main/main_texts.h"
 
 namespace zqc {
 
 namespace {
 
-// A record is for a system when its flag reads 1 and against it when it reads
-// 0; any other number says neither.
-bool PassesSystems(const Contribution& record, const ContributionFilter& filter) {
-    bool marked = false;
-    bool excluded = false;
-    const auto check = [&](bool checked, const std::string& tag) {
-        if (!checked) return;
-        const std::int32_t flag = ParseLeadingInt32(tag);
-        if (flag == 1) marked = true;
-        if (flag == 0) excluded = true;
-    };
-    check(filter.checkWindows, record.tagwindow);
-    check(filter.checkLinux, record.taglinux);
-    check(filter.checkMac, record.tagmac);
-    if (!filter.checkWindows && !filter.checkLinux && !filter.checkMac) return true;
-    return marked && !excluded;
-}
+// What a refill asks of each record's facts: with a system box checked, a
+// record passes when one checked system says yes and none says no.
+struct FactTest {
+    std::uint8_t yes = 0;
+    std::uint8_t no = 0;
+    bool codeOnly = false;
+    int categoryRow = -1;  // -1: any
+    bool anyContributor = true;
+    std::uint32_t contributor = NoContributorIndex;
 
-bool Passes(const Contribution& record, const ContributionFilter& filter, const std::string* categoryName) {
-    if (!PassesSystems(record, filter)) return false;
-    if (filter.contributor && record.contributor != *filter.contributor) return false;
-    if (filter.categoryRow == CategoryRowCodeOnly && !IsZorqaSource(record.file)) return false;
-    if (categoryName != nullptr && record.categorylabel != *categoryName) return false;
-    return true;
-}
+    bool Passes(const ContributionFacts& facts) const {
+        if (yes != 0 && ((facts.flags & yes) == 0 || (facts.flags & no) != 0)) return false;
+        if (codeOnly && (facts.flags & FactCodeOnly) == 0) return false;
+        if (categoryRow >= 0 && facts.categoryRow != categoryRow) return false;
+        if (!anyContributor && facts.contributor != contributor) return false;
+        return true;
+    }
+};
 
 std::string CountedRow(std::string_view text, std::int32_t count) {
     std::string row(text);
@@ -57,19 +51,39 @@ std::vector<int> FilterContributions(const ContributionLibrary& library, const C
     const std::int32_t recordCount = library.ContributionCount();
     const std::int32_t considered = ConsideredCount(recordCount, filter.postShow);
 
+    FactTest test;
+    const auto check = [&test](bool checked, std::uint8_t yes, std::uint8_t no) {
+        if (!checked) return;
+        test.yes |= yes;
+        test.no |= no;
+    };
+    check(filter.checkWindows, FactWindowsYes, FactWindowsNo);
+    check(filter.checkLinux, FactLinuxYes, FactLinuxNo);
+    check(filter.checkMac, FactMacYes, FactMacNo);
+    test.codeOnly = filter.categoryRow == CategoryRowCodeOnly;
     // Rows outside 2 to 37 (a list with nothing selected, say) set no category condition.
-    const std::string* categoryName = nullptr;
     if (filter.categoryRow >= CategoryRowFirst && filter.categoryRow < CategoryRowCount) {
-        categoryName = &library.categories[static_cast<std::size_t>(filter.categoryRow)].name;
+        test.categoryRow = filter.categoryRow;
+    }
+    if (filter.contributor) {
+        // Names are registered once each, so the name's place stands for it;
+        // a name the library does not hold matches no record.
+        test.anyContributor = false;
+        if (!filter.contributor->empty()) {
+            const std::vector<std::string>& names = library.Contributions.ContributorNames();
+            const auto found = std::find(names.begin(), names.end(), *filter.contributor);
+            if (found == names.end()) return {};
+            test.contributor = static_cast<std::uint32_t>(found - names.begin());
+        }
     }
 
     // Each shown record goes to the top of the list as it is taken oldest to
     // newest, so walking newest to oldest gives the rows top first.
+    const std::vector<ContributionFacts>& facts = library.Contributions.Facts();
     std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(considered));
     for (std::int32_t index = recordCount - 1; index >= recordCount - considered; --index) {
-        if (Passes(library.Contributions[static_cast<std::size_t>(index)], filter, categoryName)) {
-            rows.push_back(index);
-        }
+        if (test.Passes(facts[static_cast<std::size_t>(index)])) rows.push_back(index);
     }
     return rows;
 }
@@ -86,17 +100,17 @@ RowIcon ContributionRowIcon(const Contribution& record) {
 
 std::vector<std::string> ContributionRowColumns(const Contribution& record) {
     std::vector<std::string> columns;
-    for (int column = 0; column < 5; ++column) columns.emplace_back(ContributionRowColumn(record, column));
+    for (int column = 0; column < 5; ++column) columns.push_back(ContributionRowColumn(record, column));
     return columns;
 }
 
-std::string_view ContributionRowColumn(const Contribution& record, int column) {
+std::string ContributionRowColumn(const Contribution& record, int column) {
     switch (column) {
-        case 0: return record.date;
-        case 1: return record.category == LinkCategoryCode ? std::string_view() : std::string_view(record.zqversion);
-        case 2: return record.sdescription;
-        case 3: return record.contributor;
-        case 4: return record.categorylabel;
+        case 0: return record.date ? FormatContributionDate(*record.date) : std::string();
+        case 1: return std::string(record.category == LinkCategoryCode ? std::string_view() : record.zqversion);
+        case 2: return std::string(record.sdescription);
+        case 3: return std::string(record.contributor);
+        case 4: return std::string(record.categorylabel);
         default: return {};
     }
 }

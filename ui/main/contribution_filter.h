@@ -34,12 +34,13 @@ enum class RowIcon { None, Zip, Chm, Pdf, Code, Link };
 /// The icon of a list row, chosen by the exact lower-case extension of file.
 RowIcon ContributionRowIcon(const Contribution& record);
 
-/// The five column texts of a list row: date, zqversion (empty for the link
-/// category), sdescription, contributor, categorylabel.
+/// The five column texts of a list row: date (as FormatContributionDate shows
+/// it; empty without one), zqversion (empty for the link category), sdescription, contributor,
+/// categorylabel.
 std::vector<std::string> ContributionRowColumns(const Contribution& record);
 
 /// One of those five texts (column 0 to 4); empty for any other column.
-std::string_view ContributionRowColumn(const Contribution& record, int column);
+std::string ContributionRowColumn(const Contribution& record, int column);
 
 /// The 38 rows of the category list in the current language: "Alls (N)",
 /// "Code Only  (N)", then each category name with its count.

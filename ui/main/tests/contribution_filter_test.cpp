@@ -8,34 +8,42 @@
 #include "protocol/contribution.h"
 #include "ui/main/contribution_filter.h"
 #include "core/tests/text_pair_checks.h"
+#include "tests/support/list_records.h"
 
 namespace zqc {
 namespace {
 
-Contribution Record(const std::string& stamp) {
-    Contribution record;
+test::RecordText Record(const std::string& stamp) {
+    test::RecordText record;
     record.xmlfile = "C" + stamp + ".000.xml";
     record.hostfile = "C" + stamp + ".000.bin";
     record.file = "demo.txt";
-    record.date = "13 03 2011 (07:06)";
+    record.date = 1300000000;
     record.contributor = "alice";
     record.zqversion = "4.60";
     record.sdescription = "Short " + stamp;
-    record.category = "C013";
-    record.categorylabel = "Graphics";
+    record.category = "C013";  // Graphics
     record.tagwindow = "1";
     record.taglinux = "1";
     record.tagmac = "1";
     return record;
 }
 
-// A library holding count records, oldest (index 0) to newest.
-ContributionLibrary Library(int count) {
+// count records, oldest (index 0) to newest.
+std::vector<test::RecordText> Records(int count) {
+    std::vector<test::RecordText> records;
+    for (int i = 0; i < count; ++i) records.push_back(Record(std::to_string(1300000000 + i)));
+    return records;
+}
+
+// A library loaded with records, which keep their order.
+ContributionLibrary Library(const std::vector<test::RecordText>& records) {
     ContributionLibrary library;
-    CopyCategoryTable(library.categories);
-    for (int i = 0; i < count; ++i) library.Contributions.push_back(Record(std::to_string(1300000000 + i)));
+    test::LoadRecords(library, records);
     return library;
 }
+
+ContributionLibrary Library(int count) { return Library(Records(count)); }
 
 std::vector<int> Descending(int from, int to) {
     std::vector<int> rows;
@@ -75,9 +83,10 @@ TEST(FilterContributionsTest, PostShowListsTheMostRecentNewestFirst) {
 }
 
 TEST(FilterContributionsTest, OlderRecordsAreNotLookedAtToFillTheList) {
-    ContributionLibrary library = Library(120);
+    std::vector<test::RecordText> records = Records(120);
     // Only every third of the 50 most recent, and all the older ones, are for Windows.
-    for (int i = 0; i < 120; ++i) library.Contributions[i].tagwindow = (i < 70 || i % 3 == 0) ? "1" : "0";
+    for (int i = 0; i < 120; ++i) records[i].tagwindow = (i < 70 || i % 3 == 0) ? "1" : "0";
+    const ContributionLibrary library = Library(records);
     ContributionFilter filter = NoFilter(50);
     filter.checkWindows = true;
 
@@ -99,10 +108,11 @@ TEST(FilterContributionsTest, OperatingSystemBoxes) {
         {true, false, true, true},   {false, true, false, false}, {true, true, false, false},
         {false, true, true, false},  {true, true, true, false},
     };
-    ContributionLibrary library = Library(1);
-    library.Contributions[0].tagwindow = "1";
-    library.Contributions[0].taglinux = "0";
-    library.Contributions[0].tagmac = "1";
+    std::vector<test::RecordText> records = Records(1);
+    records[0].tagwindow = "1";
+    records[0].taglinux = "0";
+    records[0].tagmac = "1";
+    const ContributionLibrary library = Library(records);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "W" << c.windowsBox << " L" << c.linuxBox << " M" << c.macBox);
         ContributionFilter filter = NoFilter();
@@ -124,8 +134,9 @@ TEST(FilterContributionsTest, SystemFlagIsTheLeadingNumberOfTheTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tagwindow);
-        ContributionLibrary library = Library(1);
-        library.Contributions[0].tagwindow = c.tagwindow;
+        std::vector<test::RecordText> records = Records(1);
+        records[0].tagwindow = c.tagwindow;
+        const ContributionLibrary library = Library(records);
         ContributionFilter filter = NoFilter();
         filter.checkWindows = true;
         EXPECT_EQ(FilterContributions(library, filter).size(), c.listed ? 1u : 0u);
@@ -133,9 +144,10 @@ TEST(FilterContributionsTest, SystemFlagIsTheLeadingNumberOfTheTag) {
 }
 
 TEST(FilterContributionsTest, FlagNeitherZeroNorOneNeitherMarksNorExcludes) {
-    ContributionLibrary library = Library(1);
-    library.Contributions[0].tagwindow = "1";
-    library.Contributions[0].taglinux = "2";
+    std::vector<test::RecordText> records = Records(1);
+    records[0].tagwindow = "1";
+    records[0].taglinux = "2";
+    const ContributionLibrary library = Library(records);
     ContributionFilter filter = NoFilter();
     filter.checkWindows = true;
     filter.checkLinux = true;
@@ -145,25 +157,32 @@ TEST(FilterContributionsTest, FlagNeitherZeroNorOneNeitherMarksNorExcludes) {
 }
 
 TEST(FilterContributionsTest, ContributorMustMatchExactly) {
-    ContributionLibrary library = Library(4);
-    library.Contributions[0].contributor = "Bob";
-    library.Contributions[1].contributor = "bob";
-    library.Contributions[2].contributor = "Bob ";
-    library.Contributions[3].contributor = "Bob";
+    std::vector<test::RecordText> records = Records(5);
+    records[0].contributor = "Bob";
+    records[1].contributor = "bob";
+    records[2].contributor = "Bob ";
+    records[3].contributor = "Bob";
+    records[4].contributor = "";
+    const ContributionLibrary library = Library(records);
     ContributionFilter filter = NoFilter();
     filter.contributor = "Bob";
     EXPECT_EQ(FilterContributions(library, filter), (std::vector<int>{3, 0}));
+    filter.contributor = "";
+    EXPECT_EQ(FilterContributions(library, filter), std::vector<int>{4});
+    filter.contributor = "Nobody";
+    EXPECT_TRUE(FilterContributions(library, filter).empty());
     filter.contributor.reset();
-    EXPECT_EQ(FilterContributions(library, filter), (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(FilterContributions(library, filter), (std::vector<int>{4, 3, 2, 1, 0}));
 }
 
-TEST(FilterContributionsTest, CategoryRowComparesTheLabelWithTheEntryName) {
-    ContributionLibrary library = Library(5);
-    library.Contributions[0].categorylabel = "XML";
-    library.Contributions[1].categorylabel = "";  // a code that matched no entry
-    library.Contributions[2].categorylabel = "XML";
-    library.Contributions[2].contributor = "Bob";
-    library.Contributions[3].categorylabel = "xml";
+TEST(FilterContributionsTest, CategoryRowTakesTheRecordsOfItsCode) {
+    std::vector<test::RecordText> records = Records(5);
+    records[0].category = "C032";
+    records[1].category = "C999";  // a code that matches no entry
+    records[2].category = "C032";
+    records[2].contributor = "Bob";
+    records[3].category = "c032";
+    const ContributionLibrary library = Library(records);
     ContributionFilter filter = NoFilter();
 
     filter.categoryRow = 37;  // XML
@@ -180,9 +199,10 @@ TEST(FilterContributionsTest, CategoryRowComparesTheLabelWithTheEntryName) {
 }
 
 TEST(FilterContributionsTest, CodeOnlyRowTakesZorqaSourcesInAnyCase) {
-    ContributionLibrary library = Library(6);
+    std::vector<test::RecordText> records = Records(6);
     const char* files[] = {"demo.ZQ", "demo.zq", "demo.Zqi", "demo.zip", "", "dir.zq/demo"};
-    for (int i = 0; i < 6; ++i) library.Contributions[i].file = files[i];
+    for (int i = 0; i < 6; ++i) records[i].file = files[i];
+    const ContributionLibrary library = Library(records);
     ContributionFilter filter = NoFilter();
     filter.categoryRow = CategoryRowCodeOnly;
     EXPECT_EQ(FilterContributions(library, filter), (std::vector<int>{2, 1, 0}));
@@ -215,7 +235,12 @@ TEST(ContributionRowIconTest, ExactLowerCaseExtensionThenLinkCategory) {
 }
 
 TEST(ContributionRowColumnsTest, FiveColumnsWithoutVersionForLinks) {
-    Contribution record = Record("1300000000");
+    Contribution record;
+    record.date = 1300000000;
+    record.zqversion = "4.60";
+    record.sdescription = "Short 1300000000";
+    record.category = "C013";
+    record.categorylabel = "Graphics";
     record.contributor = "Ren\xE9";
     using Columns = std::vector<std::string>;
     EXPECT_EQ(ContributionRowColumns(record),

@@ -83,7 +83,7 @@ TEST(CopyToSelectedTest, CopiesTheRecordWithItsStampAndCategoryName) {
     record.hostfile = "C1300000000.000.bin";
     record.download = "from the server";
     record.file = "demo.zq";
-    record.date = "13 03 2011 (07:06)";
+    record.date = 1300000000;
     record.contributor = "alice";
     record.password = "pw";
     record.zqversion = "4.60";

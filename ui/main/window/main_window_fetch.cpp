@@ -23,7 +23,7 @@ void MainWindow::StartFetch(MainWindowId button) {
         SetBusy(false);
         return;
     }
-    const Contribution& record = session_.library.Contributions[static_cast<std::size_t>(*index)];
+    const Contribution record = session_.library.Contributions[static_cast<std::size_t>(*index)];
     const FetchMode mode = button == ButtonDownload ? FetchMode::Download : FetchMode::Copy;
     FetchJob job = MakeFetchJob(mode, session_.server, session_.timeouts, record.hostfile, record.file,
                                 session_.preferences.TempDir);

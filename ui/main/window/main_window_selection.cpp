@@ -24,7 +24,7 @@ void MainWindow::SelectContribution() {
     if (!row) return;
     const std::optional<int> index = contributions_->RecordIndexOfRow(*row);
     if (!index || *index < 0 || *index >= session_.library.ContributionCount()) return;
-    const Contribution& record = session_.library.Contributions[static_cast<std::size_t>(*index)];
+    const Contribution record = session_.library.Contributions[static_cast<std::size_t>(*index)];
 
     AppState& state = session_.state;
     state.selectedIndex = *index;

@@ -38,7 +38,7 @@ class EditorTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        FillLibrary(session.library, 3);
+        FillRecords(3);
         session.preferences.User = "alice";
         session.preferences.Password = "pw";
         session.preferences.MainX = 100;
@@ -147,7 +147,7 @@ protected:
     }
 
     // The selected record (row 0 is the newest, record 2) with the given fields.
-    Contribution& Newest() { return session.library.Contributions[2]; }
+    RecordText& Newest() { return records[2]; }
 
     int saves = 0;
     int closes = 0;
@@ -727,8 +727,7 @@ TEST_F(EditorTest, EditFillingOfVersionCategoryAndMarks) {
 }
 
 TEST_F(EditorTest, EditingALinkContributionKeepsItsFieldsUsable) {
-    Newest().category = "C901";
-    Newest().categorylabel = "Link";
+    Newest().category = "C901";  // Link
     Newest().file = "";
     Newest().zqpostlink = "http://zorqa.example/page";
     Newest().tagwindow = "1";
@@ -752,7 +751,7 @@ TEST_F(EditorTest, AnEditedFormKeepsItsContributionWhenAnotherRowIsClicked) {
     OpenMain();
     ClickRow(0);
     EditorWindow& editor = OpenEditor(ButtonEdit);
-    const std::string opened = session.library.Contributions[2].xmlfile;
+    const std::string opened(session.library.Contributions[2].xmlfile);
     ASSERT_EQ(editor.Opened().xmlfile, opened);
 
     ClickRow(1);

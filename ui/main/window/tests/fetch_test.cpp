@@ -50,13 +50,13 @@ protected:
         fs::create_directories(downloads);
         session.preferences.TempDir = downloads.string() + "/";
         session.timeouts = platform::TcpTimeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(1500)};
-        FillLibrary(session.library, 3);
+        FillRecords(3);
         Record().file = "Demo.zq";
         Record().hostfile = "C1300000002.000.zq";
     }
 
     // The newest record, at the top row.
-    Contribution& Record() { return session.library.Contributions[2]; }
+    RecordText& Record() { return records[2]; }
 
     void OpenOn(const LoopbackServer& server, std::int32_t language = LanguageEnglish) {
         session.server.port = server.Port();

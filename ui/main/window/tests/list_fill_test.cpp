@@ -24,17 +24,14 @@ protected:
     // 120 records; every third is not for Windows; records 100 to 119 are bob's.
     void SetUp() override {
         MainWindowTest::SetUp();
-        FillLibrary(session.library, 120);
+        FillRecords(120);
         for (int i = 0; i < 120; ++i) {
-            Contribution& record = session.library.Contributions[static_cast<std::size_t>(i)];
+            RecordText& record = records[static_cast<std::size_t>(i)];
             if (i % 3 == 0) record.tagwindow = "0";
             if (i >= 100) record.contributor = "bob";
         }
-        session.library.Contributions[118].category = "C032";
-        session.library.Contributions[118].categorylabel = "XML";
-        session.library.Contributions[117].file = "code.zq";
-        session.library.categories[0].count = 120;
-        session.library.contributors = {"alice", "bob"};
+        records[118].category = "C032";  // XML
+        records[117].file = "code.zq";
         Open();
         FillLists();
     }
@@ -67,8 +64,9 @@ TEST_F(ListFillTest, WindowsBoxWithPostShowLooksOnlyAtTheMostRecent) {
 }
 
 TEST_F(ListFillTest, EachOperatingSystemBoxRefillsTheList) {
-    session.library.Contributions[119].taglinux = "0";
-    session.library.Contributions[118].tagmac = "";
+    records[119].taglinux = "0";
+    records[118].tagmac = "";
+    LoadRecords();
     SetCheck(CheckLinux, true);
     EXPECT_EQ(ShownRecords().front(), 118);
     SetCheck(CheckLinux, false);
@@ -132,14 +130,15 @@ TEST_F(ListFillTest, ComboReportsEveryEventKindAsARefill) {
 }
 
 TEST_F(ListFillTest, RowsShowTheirColumnsAndIcons) {
-    Contribution& link = session.library.Contributions[119];
+    RecordText& link = records[119];
     link.category = "C901";
     link.file = "";
-    Contribution& zip = session.library.Contributions[118];
+    RecordText& zip = records[118];
     zip.category = "C901";
     zip.file = "bundle.zip";
-    session.library.Contributions[117].file = "CODE.ZQ";
-    session.library.Contributions[116].file = "code.zqi";
+    records[117].file = "CODE.ZQ";
+    records[116].file = "code.zqi";
+    LoadRecords();
     window->FillContributionList(CategoryRowAll);
     ContributionListView& list = window->contributionList();
     EXPECT_EQ(FromWx(list.GetItemText(0, 0)), "13 03 2011 (07:06)");
@@ -183,8 +182,9 @@ TEST_F(ListFillTest, CategoryRowsAndContributorRows) {
 }
 
 TEST_F(ListFillTest, ContributorNamesMatchExactlyWithAccents) {
-    session.library.Contributions[119].contributor = "Andr\xE9";
-    session.library.Contributions[118].contributor = "andr\xE9";
+    records[119].contributor = "Andr\xE9";
+    records[118].contributor = "andr\xE9";
+    LoadRecords();
     session.library.contributors = {"alice", "Andr\xE9", "andr\xE9", "bob"};
     window->FillContributorCombo();
     ChooseContributor(2);

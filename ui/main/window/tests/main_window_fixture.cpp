@@ -19,30 +19,33 @@
 
 namespace zqc::test {
 
-Contribution MakeRecord(int stamp) {
-    Contribution record;
+RecordText MakeRecord(int stamp) {
+    RecordText record;
     const std::string time = std::to_string(1300000000 + stamp);
     record.xmlfile = "C" + time + ".000.xml";
     record.hostfile = "C" + time + ".000.bin";
     record.file = "demo" + std::to_string(stamp) + ".txt";
-    record.date = "13 03 2011 (07:06)";
+    record.date = 1300000000;
     record.contributor = "alice";
     record.password = "pw";
     record.zqversion = "4.60";
     record.sdescription = "Short " + std::to_string(stamp);
     record.ldescription = "Long " + std::to_string(stamp);
-    record.category = "C013";
-    record.categorylabel = "Graphics";
+    record.category = "C013";  // Graphics
     record.tagwindow = "1";
     record.taglinux = "1";
     record.tagmac = "1";
     return record;
 }
 
-void FillLibrary(ContributionLibrary& library, int count) {
-    CopyCategoryTable(library.categories);
-    library.Contributions.clear();
-    for (int i = 0; i < count; ++i) library.Contributions.push_back(MakeRecord(i));
+void MainWindowTest::FillRecords(int count) {
+    records.clear();
+    for (int i = 0; i < count; ++i) records.push_back(MakeRecord(i));
+    LoadRecords();
+}
+
+void MainWindowTest::LoadRecords() {
+    if (!records.empty()) test::LoadRecords(session.library, records);
 }
 
 void MainWindowTest::SetUp() {
@@ -73,6 +76,7 @@ void MainWindowTest::TearDown() {
 }
 
 MainWindow& MainWindowTest::Open(std::int32_t language) {
+    LoadRecords();
     session.preferences.Language = language;
     SetCurrentLanguage(language);
     window = new MainWindow(session);
@@ -133,6 +137,7 @@ void MainWindowTest::LoadFromServer() {
 }
 
 void MainWindowTest::FillLists() {
+    LoadRecords();
     window->FillCategoryList();
     window->FillContributorCombo();
     window->FillContributionList(CategoryRowAll);
@@ -177,6 +182,7 @@ void MainWindowTest::ChooseCategory(int row) {
 }
 
 void MainWindowTest::ClickRow(long row) {
+    LoadRecords();
     ContributionListView& list = window->contributionList();
     list.SelectRow(row);
     wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ListContributions);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/contribution.h"
+#include "tests/support/list_records.h"
 #include "tests/support/gui/fake_ui_services.h"
 #include "ui/common/session.h"
 #include "ui/main/window/main_window.h"
@@ -23,15 +24,18 @@ namespace zqc::test {
 
 /// A record created at 1300000000 + stamp seconds, for Windows, Linux and Mac,
 /// of the Graphics category, with a text file.
-Contribution MakeRecord(int stamp);
-
-/// Records 0 to count-1 (oldest first), with the category table copied in.
-void FillLibrary(ContributionLibrary& library, int count);
+RecordText MakeRecord(int stamp);
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    /// records holds records 0 to count-1 (oldest first), loaded into the library.
+    void FillRecords(int count);
+    /// Loads records into session.library when there are any, so that the
+    /// test's changes to them show (Open, FillLists and ClickRow do it first).
+    void LoadRecords();
 
     /// Opens the window (French unless language says otherwise) and lets the
     /// first size event arrive.
@@ -53,7 +57,7 @@ protected:
     void LoadFromServer();
 
     /// Fills the category list, the combo and the contribution list from the
-    /// library as a list load does.
+    /// library (records loaded first) as a list load does.
     void FillLists();
 
     /// Sends event to window as the toolkit would and handles what follows.
@@ -75,6 +79,7 @@ protected:
 
     ScopedFakeUi fakeUi;
     Session session;
+    std::vector<RecordText> records;  ///< what LoadRecords puts in the library
     MainWindow* window = nullptr;
     std::filesystem::path directory;
 };

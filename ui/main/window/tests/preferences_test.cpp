@@ -110,7 +110,7 @@ class PreferencesTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        FillLibrary(session.library, 3);
+        FillRecords(3);
         session.preferences.MainX = 100;
         session.preferences.MainY = 120;
         session.preferences.User = "alice";

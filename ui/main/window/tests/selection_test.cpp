@@ -21,7 +21,7 @@ class SelectionTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        FillLibrary(session.library, 10);
+        FillRecords(10);
         session.preferences.User = "alice";
         session.preferences.Password = "pw";
         Open();
@@ -29,7 +29,7 @@ protected:
     }
     // Row of record index (rows are newest first).
     static long RowOf(int record) { return 9 - record; }
-    Contribution& Record(int index) { return session.library.Contributions[static_cast<std::size_t>(index)]; }
+    RecordText& Record(int index) { return records[static_cast<std::size_t>(index)]; }
 };
 
 TEST_F(SelectionTest, ViewAndCopyFollowTheFileExtension) {
@@ -85,7 +85,7 @@ TEST_F(SelectionTest, EditAndDeleteNeedTheExactOwner) {
 
 TEST_F(SelectionTest, SelectionCopiesTheRecordAndKeepsItsIndexAndExtension) {
     Record(4).file = "Tool.Zq";
-    Record(4).categorylabel = "XML";
+    Record(4).category = "C032";  // XML
     ClickRow(RowOf(4));
     EXPECT_EQ(session.state.selectedIndex, 4);
     EXPECT_EQ(session.state.selectedExtension, "ZQ");

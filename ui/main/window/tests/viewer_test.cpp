@@ -27,7 +27,7 @@ class ViewerTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        FillLibrary(session.library, 3);
+        FillRecords(3);
         Record().file = "Demo.zq";
         Record().sdescription = "Une d\xE9mo";
         Record().hostfile = "C1300000002.000 copy.zq";
@@ -40,7 +40,7 @@ protected:
         session.preferences.MainY = 300;
     }
 
-    Contribution& Record() { return session.library.Contributions[2]; }
+    RecordText& Record() { return records[2]; }
 
     void OpenOn(const LoopbackServer& server) {
         session.server.port = server.Port();

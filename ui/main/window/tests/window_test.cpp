@@ -29,9 +29,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 using WindowTest = MainWindowTest;
 
 TEST_F(WindowTest, FrenchToEnglishRelabelsAllButTheHeaders) {
-    FillLibrary(session.library, 3);
-    session.library.CodeOnlyCount = 2;
-    session.library.contributors = {"alice"};
+    FillRecords(3);
+    records[0].file = "a.zq";
+    records[1].file = "b.zqi";
     Open(1);
     FillLists();
     window->contributorCombo().SetSelection(1);
