@@ -5,14 +5,15 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
-#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/common_texts.h"
 #include "core/language.h"
@@ -26,6 +27,7 @@
 #include "ui/editor/editor_texts.h"
 #include "ui/main/contribution_filter.h"
 #include "ui/main/main_texts.h"
+#include "ui/main/window_place.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/preferences/window/preferences_window.h"
 
@@ -41,6 +43,25 @@ void SetToolbarTips(wxBitmapButton* const (&buttons)[7]) {
     for (std::size_t i = 0; i < 7; ++i) buttons[i]->SetToolTip(ToWx(tips[i]()));
 }
 
+// The stored place and size, or the defaults when they would leave the window
+// out of reach (a monitor unplugged since, a garbled file).
+ScreenRect OpeningPlace(const Preferences& preferences) {
+    std::vector<ScreenRect> screens;
+    for (unsigned int k = 0; k < wxDisplay::GetCount(); ++k) {
+        const wxRect screen = wxDisplay(k).GetGeometry();
+        screens.push_back({screen.x, screen.y, screen.width, screen.height});
+    }
+    return UsableMainPlace({preferences.MainX, preferences.MainY, preferences.MainWidth, preferences.MainHeight},
+                           screens);
+}
+
+// The toolkit takes the place when the window is made: a later move to 0, 0
+// would be lost, since that is where a new window already stands for it.
+wxPoint OpeningPosition(const Preferences& preferences) {
+    const ScreenRect place = OpeningPlace(preferences);
+    return {place.x, place.y};
+}
+
 }  // namespace
 
 static_assert(IdOf(MainGadget::LabelStayOnTop) == LabelStayOnTop && IdOf(MainGadget::DetailsText) == DetailsText &&
@@ -48,13 +69,12 @@ static_assert(IdOf(MainGadget::LabelStayOnTop) == LabelStayOnTop && IdOf(MainGad
               "MainWindowId follows the order of MainGadget");
 
 MainWindow::MainWindow(Session& session)
-    : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)),
-              wxPoint(session.preferences.MainX, session.preferences.MainY), wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
+    : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)), OpeningPosition(session.preferences),
+              wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       session_(session),
       self_(std::make_shared<MainWindow*>(this)) {
-    // A garbled preferences file must not give the toolkit a size it refuses.
-    const wxSize inner(std::max(session.preferences.MainWidth, 1), std::max(session.preferences.MainHeight, 1));
+    const ScreenRect place = OpeningPlace(session.preferences);
+    const wxSize inner(place.width, place.height);
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
     InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
