@@ -44,8 +44,10 @@ server_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -n 1 "$work/port")
 
-# xwd writes 32-bit pixels of this depth in the order B, G, R, pad.
-needle=$(printf "\\x${rgb:4:2}\\x${rgb:2:2}\\x${rgb:0:2}\\x00\\x${rgb:4:2}\\x${rgb:2:2}\\x${rgb:0:2}")
+# xwd writes 32-bit pixels of this depth in the order B, G, R, pad; the
+# pattern is grep's (PCRE) so that it may hold the zero byte.
+pixel="\\x${rgb:4:2}\\x${rgb:2:2}\\x${rgb:0:2}"
+needle="${pixel}\\x00${pixel}"
 
 # Milliseconds from the start of the program to its painted selection.
 measure() {
@@ -55,9 +57,11 @@ measure() {
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 20000); do
+  local limit=$((start + 30 * 1000000000))
+  while [ "$(date +%s%N)" -lt "$limit" ]; do
     [ -n "$wid" ] || wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)
-    if [ -n "$wid" ] && xwd -silent -id "$wid" 2>/dev/null | LC_ALL=C grep -qaF "$needle"; then
+    # grep stops at the first match; the grab cut short there is no failure.
+    if [ -n "$wid" ] && { xwd -silent -id "$wid" 2>/dev/null || true; } | LC_ALL=C grep -qaP "$needle"; then
       end=$(date +%s%N)
       kill "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null || true
@@ -66,7 +70,7 @@ measure() {
     fi
   done
   kill "$pid" 2>/dev/null
-  echo "no painted selection in $title" >&2
+  echo "no painted selection in $title within 30 s" >&2
   exit 1
 }
 

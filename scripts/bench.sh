@@ -22,6 +22,13 @@ for b in build-bench/bench/*_bench; do
   esac
 done
 
+# Start-up to the filled, painted list: zqc against the minimal wxWidgets
+# frame with a list, on an X server of their own.
+if [ -x build-bench/ui/app/zqc ] && [ -x build-bench/bench/minimal_list_frame ]; then
+  echo "== startup_paint"
+  bash bench/startup_paint.sh build-bench
+fi
+
 # The server under load: a plain program with its own defaults (32 listing
 # clients and 8 creating ones on a library of 1,000 contributions).
 if [ -x build-bench/bench/server_load ]; then

@@ -22,7 +22,7 @@ desktop_packages=(
   clang libclang-rt-14-dev
   libsecret-tools gnome-keyring dbus
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libxtst-dev
-  xvfb xauth openbox x11-utils xdotool xclip imagemagick librsvg2-bin
+  xvfb xauth openbox x11-utils x11-apps xdotool xclip imagemagick librsvg2-bin
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream
 )
