@@ -77,27 +77,48 @@ def main():
     holders = []
     started = time.monotonic()
     try:
+        failed = 0
         for _ in range(args.connections):
-            s = socket.create_connection(("127.0.0.1", port), timeout=60)
-            s.sendall(prefix)
-            s.sendall(body)
-            holders.append(s)
+            try:
+                s = socket.create_connection(("127.0.0.1", port), timeout=10)
+                holders.append(s)
+                s.sendall(prefix)
+                s.sendall(body)
+            except OSError:
+                failed += 1
         sent = time.monotonic() - started
-        time.sleep(1.0)
+        # List requests while the server still spools what came, then once it has.
+        timings = []
+        for _ in range(8):
+            try:
+                seconds, status = list_seconds(port)
+            except OSError as error:
+                seconds, status = 30.0, f"failed: {error}"
+            timings.append(seconds)
+            if seconds >= 30:
+                break
+            time.sleep(0.5)
         peak = rss_kib(server.pid)
-        seconds, status = list_seconds(port)
         alive = server.poll() is None
-        print(f"connections held: {len(holders)}, each {len(prefix) + len(body)} of {length} body bytes sent "
+        seconds = max(timings)
+        print(f"connections held: {len(holders) - failed} ({failed} failed), each {len(prefix) + len(body)} of {length} body bytes sent "
               f"(in {sent:.1f} s)")
         print(f"server RSS: {baseline / 1024:.1f} MiB at start, {peak / 1024:.1f} MiB with all held "
               f"(address space limit {args.address_space_mib} MiB)")
-        print(f"list request meanwhile: {seconds * 1000:.1f} ms, {status}; server alive: {alive}")
-        ok = alive and peak < 200 * 1024 and seconds < 1.0 and status.startswith("HTTP/1.1 200")
+        print("list requests meanwhile (ms):", " ".join(f"{t * 1000:.0f}" for t in timings),
+              f"- the last: {status}; server alive: {alive}")
+        ok = alive and peak < 200 * 1024 and seconds < 1.0 and " 200 " in status
     finally:
         for s in holders:
             s.close()
         server.terminate()
-        server.wait()
+        print(f"server exit status: {server.wait()}")
+        with open(os.path.join(data, "server.log")) as log:
+            notes = {}
+            for text in log:
+                note = text.split(" (", 1)[1].rstrip().rstrip(")") if " (" in text else " ".join(text.split()[1:2])
+                notes[note] = notes.get(note, 0) + 1
+        print("server log:", ", ".join(f"{n}x {note}" for note, n in sorted(notes.items(), key=lambda x: -x[1])[:6]))
         subprocess.run(["rm", "-rf", data])
     sys.exit(0 if ok else 1)
 

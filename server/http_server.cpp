@@ -3,12 +3,10 @@
 #include <unistd.h>
 #include <sys/uio.h>
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -166,9 +164,9 @@ bool NamesCreate(std::string_view head) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
+    /// Takes over one count of shared.connections, which the acceptor took for it.
     Session(tcp::socket socket, Shared& shared)
         : stream_(std::move(socket)), shared_(shared), options_(shared.options) {
-        ++shared_.connections;
         remote_ = RemoteAddress(stream_.socket());
     }
     ~Session() {
@@ -176,10 +174,10 @@ public:
         --shared_.connections;
     }
 
+    /// Called on the thread of the socket's io_context, which alone runs
+    /// this session's handlers.
     void Start() {
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-            self->Guarded([&] { self->ReadHeader(); });
-        });
+        Guarded([&] { ReadHeader(); });
     }
 
 private:
@@ -493,14 +491,23 @@ private:
 
 }  // namespace
 
+// One thread with an io_context and an acceptor of its own on the shared
+// port: the system spreads the connections over them, and the handlers of a
+// connection never meet another thread, so no strand, lock or wake-up is needed.
+struct Worker {
+    asio::io_context context{1};
+    tcp::acceptor acceptor{context};
+    asio::steady_timer retry{context};
+};
+
 struct HttpServer::Impl {
     Impl(RequestHandler& handlerIn, HttpServerOptions optionsIn, Logger loggerIn)
         : options(std::move(optionsIn)),
           logger(std::move(loggerIn)),
-          shared{handlerIn, options, logger, SpoolDirectory(options), {}, {}, {}},
-          context(static_cast<int>(std::max(1u, options.threads))),
-          acceptor(asio::make_strand(context)),
-          retry(acceptor.get_executor()) {}
+          shared{handlerIn, options, logger, SpoolDirectory(options), {}, {}, {}} {
+        const unsigned count = std::max(1u, options.threads);
+        for (unsigned i = 0; i < count; ++i) workers.push_back(std::make_unique<Worker>());
+    }
 
     static std::string SpoolDirectory(const HttpServerOptions& options) {
         if (!options.spoolDirectory.empty()) return options.spoolDirectory;
@@ -509,30 +516,53 @@ struct HttpServer::Impl {
         return ignored ? std::string("/tmp") : system.string();
     }
 
-    void Accept() {
-        acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
-            if (error == asio::error::operation_aborted) return;
-            if (error) {
-                // Out of descriptors, for example: try again shortly rather than spin.
-                retry.expires_after(std::chrono::milliseconds(50));
-                retry.async_wait([this](beast::error_code waitError) {
-                    if (!waitError) Accept();
-                });
-                return;
-            }
-            try {
-                if (shared.connections.load() >= options.maxConnections) {
-                    Refuse(std::move(socket));
-                } else {
-                    std::make_shared<Session>(std::move(socket), shared)->Start();
+    void Accept(Worker& worker) {
+        try {
+            worker.acceptor.async_accept([this, &worker](beast::error_code error, tcp::socket socket) {
+                if (error == asio::error::operation_aborted) return;
+                if (error) return RetryAccept(worker);
+                // The count is taken here, so that threads accepting at once
+                // cannot together pass the limit.
+                const bool room = shared.connections.fetch_add(1) < options.maxConnections;
+                try {
+                    if (!room) {
+                        --shared.connections;
+                        Refuse(std::move(socket));
+                    } else {
+                        std::shared_ptr<Session> session;
+                        try {
+                            session = std::make_shared<Session>(std::move(socket), shared);
+                        } catch (...) {
+                            --shared.connections;
+                            throw;
+                        }
+                        session->Start();
+                    }
+                } catch (const std::exception&) {
+                    // Out of memory for one more connection: it is closed, the others go on.
+                    beast::error_code ignored;
+                    socket.close(ignored);
                 }
-            } catch (const std::exception&) {
-                // Out of memory for one more connection: it is closed, the others go on.
-                beast::error_code ignored;
-                socket.close(ignored);
-            }
-            Accept();
-        });
+                Accept(worker);
+            });
+        } catch (const std::exception&) {
+            RetryAccept(worker);
+        }
+    }
+
+    // Out of descriptors or memory, for example: try again shortly rather than spin.
+    void RetryAccept(Worker& worker) {
+        try {
+            worker.retry.expires_after(std::chrono::milliseconds(50));
+            worker.retry.async_wait([this, &worker](beast::error_code error) {
+                if (!error) Accept(worker);
+            });
+        } catch (const std::exception&) {
+            // This thread takes no more connections; closing its acceptor
+            // sends the new ones to the others.
+            beast::error_code ignored;
+            worker.acceptor.close(ignored);
+        }
     }
 
     void Refuse(tcp::socket socket) {
@@ -556,9 +586,7 @@ struct HttpServer::Impl {
     HttpServerOptions options;
     Logger logger;
     Shared shared;
-    asio::io_context context;
-    tcp::acceptor acceptor;
-    asio::steady_timer retry;
+    std::vector<std::unique_ptr<Worker>> workers;
 };
 
 HttpServer::HttpServer(RequestHandler& handler, HttpServerOptions options, Logger logger)
@@ -570,13 +598,14 @@ bool HttpServer::Bind(std::string& error) {
     const std::string& host = impl_->options.host;
     const std::string where = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
                               std::to_string(impl_->options.port);
+    asio::io_context& context = impl_->workers.front()->context;
     beast::error_code code;
     tcp::endpoint endpoint;
     const auto address = asio::ip::make_address(host, code);
     if (!code) {
         endpoint = tcp::endpoint(address, impl_->options.port);
     } else {
-        tcp::resolver resolver(impl_->context);
+        tcp::resolver resolver(context);
         const auto found = resolver.resolve(host, std::to_string(impl_->options.port),
                                             tcp::resolver::passive | tcp::resolver::numeric_service, code);
         if (code || found.empty()) {
@@ -585,28 +614,44 @@ bool HttpServer::Bind(std::string& error) {
         }
         endpoint = found.begin()->endpoint();
     }
-    auto& acceptor = impl_->acceptor;
-    acceptor.open(endpoint.protocol(), code);
-    if (!code) acceptor.set_option(asio::socket_base::reuse_address(true), code);
-    if (!code) acceptor.bind(endpoint, code);
-    if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
-    if (code) {
+    const auto failed = [&] {
         error = "cannot listen on " + where + ": " + code.message();
+        for (auto& worker : impl_->workers) worker->acceptor.close(code);
         return false;
+    };
+    // A plain socket first: it finds the port taken by anyone, a server of
+    // the same user included, which could otherwise join the shared port.
+    {
+        tcp::acceptor probe(context);
+        probe.open(endpoint.protocol(), code);
+        if (!code) probe.set_option(asio::socket_base::reuse_address(true), code);
+        if (!code) probe.bind(endpoint, code);
+        if (code) return failed();
+        endpoint.port(probe.local_endpoint().port());
+    }
+    using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+    for (auto& worker : impl_->workers) {
+        auto& acceptor = worker->acceptor;
+        acceptor.open(endpoint.protocol(), code);
+        if (!code) acceptor.set_option(asio::socket_base::reuse_address(true), code);
+        if (!code) acceptor.set_option(ReusePort(true), code);
+        if (!code) acceptor.bind(endpoint, code);
+        if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
+        if (code) return failed();
     }
     return true;
 }
 
 std::string HttpServer::BoundAddress() const {
     beast::error_code ignored;
-    const auto endpoint = impl_->acceptor.local_endpoint(ignored);
+    const auto endpoint = impl_->workers.front()->acceptor.local_endpoint(ignored);
     const std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
                                                         : endpoint.address().to_string();
     return host + ":" + std::to_string(endpoint.port());
 }
 
 void HttpServer::Run(bool stopOnSignals) {
-    asio::signal_set signals(impl_->context);
+    asio::signal_set signals(impl_->workers.front()->context);
     if (stopOnSignals) {
         signals.add(SIGINT);
         signals.add(SIGTERM);
@@ -614,26 +659,29 @@ void HttpServer::Run(bool stopOnSignals) {
             if (!error) Stop();
         });
     }
-    impl_->Accept();
-    // A handler that still throws ends its own work, not the pool thread.
-    const auto run = [this] {
+    for (auto& worker : impl_->workers) impl_->Accept(*worker);
+    // A handler that still throws ends its own work, not the thread.
+    const auto run = [](asio::io_context& context) {
         for (;;) {
             try {
-                impl_->context.run();
+                context.run();
                 return;
             } catch (const std::exception&) {
             }
         }
     };
     std::vector<std::thread> pool;
-    const unsigned count = std::max(1u, impl_->options.threads);
-    pool.reserve(count - 1);
-    for (unsigned i = 1; i < count; ++i) pool.emplace_back(run);
-    run();
+    pool.reserve(impl_->workers.size() - 1);
+    for (std::size_t i = 1; i < impl_->workers.size(); ++i) {
+        pool.emplace_back(run, std::ref(impl_->workers[i]->context));
+    }
+    run(impl_->workers.front()->context);
     for (std::thread& thread : pool) thread.join();
 }
 
-void HttpServer::Stop() { impl_->context.stop(); }
+void HttpServer::Stop() {
+    for (auto& worker : impl_->workers) worker->context.stop();
+}
 
 std::string_view LogLevel(int status) {
     if (status >= 500) return "ERROR";

@@ -17,7 +17,7 @@ namespace zqc::server {
 struct HttpServerOptions {
     std::string host = "127.0.0.1";  ///< an address, or a name that resolves to one
     std::uint16_t port = 8080;  ///< 0 lets the system pick a free one
-    unsigned threads = 8;       ///< the fixed pool that runs every connection
+    unsigned threads = 8;       ///< threads, each with its own share of the connections
     /// How long a client may take to send its request header, and to send each
     /// piece of a body; a silent client is dropped after it.
     std::chrono::milliseconds readTimeout{5000};

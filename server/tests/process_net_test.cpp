@@ -44,7 +44,8 @@ unsigned Mode(const std::string& path) {
 }
 
 TEST(ServerConnections, OneTooManyGetsA503AndTheOthersAreServed) {
-    ServerProcess server(ServerStart().With({"--max-connections", "2"}));
+    // One thread takes the connections in the order they came.
+    ServerProcess server(ServerStart().With({"--max-connections", "2", "--threads", "1"}));
     auto first = Connect(server.Port());
     auto second = Connect(server.Port());
     ASSERT_TRUE(first && second);
@@ -204,7 +205,7 @@ TEST(ServerCommandLine, VersionHelpAndValuesAfterAnEqualsSign) {
     EXPECT_EQ(helpStatus, 0);
     EXPECT_NE(help.find("--max-connections"), std::string::npos) << help;
 
-    ServerProcess server(ServerStart().With({"--max-connections=1", "--timeout=0.5"}));
+    ServerProcess server(ServerStart().With({"--max-connections=1", "--threads=1"}));
     auto holder = Connect(server.Port());
     ASSERT_TRUE(holder);
     EXPECT_EQ(Send(server.Port(), ListRequest()).status, 503);
