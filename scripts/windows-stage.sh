@@ -1,23 +1,51 @@
 #!/usr/bin/env bash
 # The Windows part of the test run: builds the 32-bit programs and their
-# installer (scripts/windows-build.sh), runs the windowless libraries' tests
-# and the erase hook's under Wine (scripts/windows-check.sh), then a smoke test
-# of the built programs under Wine against a Linux zqc-server with the sample
-# library. Needs the Linux build of zqc-server in build/ (scripts/test.sh makes
-# it). Exits non-zero on the first failure.
+# installer (scripts/windows-build.sh), builds and runs the unit tests under
+# Wine (scripts/windows-check.sh), then smoke tests of the built programs
+# under Wine against a Linux zqc-server with the sample library, and of the
+# installer. Needs the Linux build of zqc-server in build/ (scripts/test.sh
+# makes it). Ends with one "N passed, N failed, N skipped" line (the unit
+# tests and the smoke checks together); exits non-zero when the build failed
+# or anything failed.
 #
 #   scripts/windows-stage.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win32-out"
+stage_started=$(date +%s)
 
 echo "== Windows programs (MinGW-w64, static wxMSW)"
 started=$(date +%s)
 bash "$root/scripts/windows-build.sh" "$out"
 echo "windows-stage: programs built in $(($(date +%s) - started)) s"
 
+passed=0
+failed=0
+skipped=0
+pass() { passed=$((passed + 1)); echo "windows-stage: ok: $*"; }
+fail() { failed=$((failed + 1)); echo "windows-stage: FAILED: $*" >&2; }
+finish() {
+  echo "windows-stage: $(($(date +%s) - stage_started)) s in all"
+  echo "windows-stage: $passed passed, $failed failed, $skipped skipped"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
 echo "== Windows tests under Wine"
-bash "$root/scripts/windows-check.sh"
+check_log=$(mktemp "${TMPDIR:-/tmp}/zqc-wincheck.XXXXXX")
+check_status=0
+bash "$root/scripts/windows-check.sh" 2>&1 | tee "$check_log" || check_status=$?
+counts=$(sed -n 's/^windows-check: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$check_log" | tail -1)
+rm -f "$check_log"
+if [ -z "$counts" ]; then
+  # The build or the prefix failed before any test ran.
+  fail "windows-check ended before its tests (exit $check_status)"
+else
+  read -r p f s <<<"$counts"
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  # An executable that crashed or hung adds no failed test of its own.
+  [ "$check_status" -eq 0 ] || [ "$f" -gt 0 ] || fail "windows-check: an executable did not run to its end"
+fi
 
 echo "== Windows programs under Wine against zqc-server"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zqc-winsmoke.XXXXXX")
@@ -37,25 +65,31 @@ for _ in $(seq 200); do
   [ -n "$address" ] && break
   sleep 0.05
 done
-[ -n "$address" ] || { echo "windows-stage: zqc-server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 run_wine() { xvfb-run -a timeout 120 wine "$@" 2>/dev/null | tr -d '\r'; }
 wineboot -i >/dev/null 2>&1 || true
 
-version=$(run_wine "$out/zqc.exe" --version)
-[ "$version" = "zqc 1.22" ] || { echo "windows-stage: zqc.exe --version said '$version'" >&2; exit 1; }
-rows=$(run_wine "$out/zqc-cli.exe" --server "$address" --lang en list --limit 0 | wc -l)
-[ "$rows" -gt 0 ] || { echo "windows-stage: zqc-cli.exe listed nothing" >&2; cat "$work/server.log" >&2; exit 1; }
-grep -q 'zqcxmllist.php' "$work/server.log" || { echo "windows-stage: the server saw no list request" >&2; exit 1; }
-echo "windows-stage: zqc.exe --version: $version; zqc-cli.exe listed $rows contributions from $address"
+version=$(run_wine "$out/zqc.exe" --version || true)
+if [ "$version" = "zqc 1.22" ]; then pass "zqc.exe --version: $version"; else fail "zqc.exe --version said '$version'"; fi
 
-# The window itself: it opens with its title and loads the list. Wine's
-# desktop stays on the X server it started on, so it starts anew on this one.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-before=$(grep -c 'zqcxmllist.php' "$work/server.log" || true)
-cat >"$work/window.sh" <<INNER
+if [ -z "$address" ]; then
+  fail "zqc-server did not start: $(cat "$work/server.log")"
+  skipped=$((skipped + 2))
+else
+  rows=$(run_wine "$out/zqc-cli.exe" --server "$address" --lang en list --limit 0 | wc -l || true)
+  if [ "$rows" -gt 0 ] && grep -q 'zqcxmllist.php' "$work/server.log"; then
+    pass "zqc-cli.exe listed $rows contributions from $address"
+  else
+    fail "zqc-cli.exe listed $rows contributions; server log: $(tail -5 "$work/server.log")"
+  fi
+
+  # The window itself: it opens with its title and loads the list. Wine's
+  # desktop stays on the X server it started on, so it starts anew on this one.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  before=$(grep -c 'zqcxmllist.php' "$work/server.log" || true)
+  cat >"$work/window.sh" <<INNER
 wine "$out/zqc.exe" --server "$address" >/dev/null 2>&1 &
 pid=\$!
 title=\$(timeout 60 xdotool search --sync --name '^Zorqa Contribution' getwindowname 2>/dev/null | head -n 1)
@@ -63,30 +97,45 @@ sleep 2
 kill \$pid 2>/dev/null
 echo "\$title"
 INNER
-title=$(xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/window.sh" 2>/dev/null | tr -d '\r' | tail -n 1)
-wineserver -k >/dev/null 2>&1 || true
-[ "$title" = "Zorqa Contribution (1.22)" ] || { echo "windows-stage: zqc.exe's window was '$title'" >&2; exit 1; }
-after=$(grep -c 'zqcxmllist.php' "$work/server.log" || true)
-[ "$after" -gt "$before" ] || { echo "windows-stage: zqc.exe did not ask for the list" >&2; exit 1; }
-echo "windows-stage: zqc.exe opened \"$title\" and loaded the list"
+  title=$(xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/window.sh" 2>/dev/null | tr -d '\r' | tail -n 1 || true)
+  wineserver -k >/dev/null 2>&1 || true
+  after=$(grep -c 'zqcxmllist.php' "$work/server.log" || true)
+  if [ "$title" = "Zorqa Contribution (1.22)" ] && [ "$after" -gt "$before" ]; then
+    pass "zqc.exe opened \"$title\" and loaded the list"
+  else
+    fail "zqc.exe's window was '$title'; list requests before $before, after $after"
+  fi
+fi
 
 # The installer, silently: the programs land in Program Files, start from
 # there, and the uninstaller takes them away again.
-run_wine "$out/zqc-1.22-setup.exe" /S >/dev/null
+run_wine "$out/zqc-1.22-setup.exe" /S >/dev/null || true
 installed=""
 for dir in "$WINEPREFIX/drive_c/Program Files/Zorqa Contribution" "$WINEPREFIX/drive_c/Program Files (x86)/Zorqa Contribution"; do
   [ -f "$dir/zqc.exe" ] && installed=$dir
 done
-[ -n "$installed" ] || { echo "windows-stage: the installer put no zqc.exe in Program Files" >&2; exit 1; }
-for file in zqc.exe zqc-cli.exe uninstall.exe; do
-  [ -f "$installed/$file" ] || { echo "windows-stage: $file is not installed" >&2; exit 1; }
-done
-[ "$(run_wine "$installed/zqc.exe" --version)" = "zqc 1.22" ] || { echo "windows-stage: the installed zqc.exe does not start" >&2; exit 1; }
-run_wine "$installed/uninstall.exe" /S >/dev/null
-# The uninstaller finishes from a copy of itself in the background.
-for _ in $(seq 100); do
-  [ -e "$installed/zqc.exe" ] || break
-  sleep 0.2
-done
-[ ! -e "$installed/zqc.exe" ] && [ ! -e "$installed/zqc-cli.exe" ] || { echo "windows-stage: the uninstaller left the programs" >&2; exit 1; }
-echo "windows-stage: the installer installs into ${installed#"$WINEPREFIX/drive_c/"}, the program starts from there, the uninstaller removes it; $(stat -c %s "$out/zqc-1.22-setup.exe") bytes"
+missing=""
+if [ -n "$installed" ]; then
+  for file in zqc.exe zqc-cli.exe uninstall.exe; do
+    [ -f "$installed/$file" ] || missing="$missing $file"
+  done
+fi
+if [ -z "$installed" ] || [ -n "$missing" ]; then
+  fail "the installer left out:${missing:- zqc.exe}"
+elif [ "$(run_wine "$installed/zqc.exe" --version || true)" != "zqc 1.22" ]; then
+  fail "the installed zqc.exe does not start"
+else
+  run_wine "$installed/uninstall.exe" /S >/dev/null || true
+  # The uninstaller finishes from a copy of itself in the background.
+  for _ in $(seq 100); do
+    [ -e "$installed/zqc.exe" ] || break
+    sleep 0.2
+  done
+  if [ ! -e "$installed/zqc.exe" ] && [ ! -e "$installed/zqc-cli.exe" ]; then
+    pass "the installer ($(stat -c %s "$out/zqc-1.22-setup.exe") bytes) installs into ${installed#"$WINEPREFIX/drive_c/"}, the program starts from there, the uninstaller removes it"
+  else
+    fail "the uninstaller left the programs"
+  fi
+fi
+
+finish

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <system_error>
+#include <type_traits>
 
 namespace zqc::test::loopback {
 
@@ -27,40 +28,46 @@ int Fd(Socket socket) { return static_cast<int>(socket); }
 
 }  // namespace
 
-Socket BindLoopback(std::uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+/// A socket bound to address (port 0: the system picks), its port in port;
+/// kNoSocket with the cause in error when that fails.
+template <typename Address>
+Socket BindTo(Address address, std::uint16_t& port, int& error) {
+    const int fd = ::socket(reinterpret_cast<const sockaddr&>(address).sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        ThrowSystemError(errno, "socket");
+        error = errno;
+        return kNoSocket;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ThrowSystemError(error, "bind 127.0.0.1:0");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-Socket BindLoopbackIpv6(std::uint16_t& port) {
-    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kNoSocket;
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = errno;
         ::close(fd);
         return kNoSocket;
     }
-    port = ntohs(address.sin6_port);
+    if constexpr (std::is_same_v<Address, sockaddr_in6>) {
+        port = ntohs(address.sin6_port);
+    } else {
+        port = ntohs(address.sin_port);
+    }
     return fd;
+}
+
+Socket BindLoopback(std::uint16_t& port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int error = 0;
+    const Socket socket = BindTo(address, port, error);
+    if (socket == kNoSocket) ThrowSystemError(error, "bind 127.0.0.1:0");
+    return socket;
+}
+
+Socket BindLoopbackIpv6(std::uint16_t& port) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    int error = 0;
+    return BindTo(address, port, error);
 }
 
 void Listen(Socket socket, int backlog) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <system_error>
+#include <type_traits>
 
 namespace zqc::test::loopback {
 
@@ -16,10 +17,6 @@ namespace {
 
 SOCKET AsSocket(Socket socket) { return static_cast<SOCKET>(socket); }
 Socket FromSocket(SOCKET socket) { return socket == INVALID_SOCKET ? kNoSocket : static_cast<Socket>(socket); }
-
-[[noreturn]] void ThrowSocketError(const char* what) {
-    throw std::system_error(::WSAGetLastError(), std::system_category(), what);
-}
 
 void StartWinsock() {
     static const bool started = [] {
@@ -75,42 +72,47 @@ Outcome Select(SOCKET socket, bool write, SOCKET alarm, Clock::time_point deadli
 
 }  // namespace
 
-Socket BindLoopback(std::uint16_t& port) {
+/// A socket bound to address (port 0: the system picks), its port in port;
+/// kNoSocket with the cause in error when that fails.
+template <typename Address>
+Socket BindTo(Address address, std::uint16_t& port, int& error) {
     StartWinsock();
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET socket = ::socket(reinterpret_cast<const sockaddr&>(address).sa_family, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET) {
-        ThrowSocketError("socket");
+        error = ::WSAGetLastError();
+        return kNoSocket;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
     int length = sizeof address;
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int error = ::WSAGetLastError();
-        ::closesocket(socket);
-        throw std::system_error(error, std::system_category(), "bind 127.0.0.1:0");
-    }
-    port = ntohs(address.sin_port);
-    return FromSocket(socket);
-}
-
-Socket BindLoopbackIpv6(std::uint16_t& port) {
-    StartWinsock();
-    const SOCKET socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
-    if (socket == INVALID_SOCKET) return kNoSocket;
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    int length = sizeof address;
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = ::WSAGetLastError();
         ::closesocket(socket);
         return kNoSocket;
     }
-    port = ntohs(address.sin6_port);
+    if constexpr (std::is_same_v<Address, sockaddr_in6>) {
+        port = ntohs(address.sin6_port);
+    } else {
+        port = ntohs(address.sin_port);
+    }
     return FromSocket(socket);
+}
+
+Socket BindLoopback(std::uint16_t& port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int error = 0;
+    const Socket socket = BindTo(address, port, error);
+    if (socket == kNoSocket) throw std::system_error(error, std::system_category(), "bind 127.0.0.1:0");
+    return socket;
+}
+
+Socket BindLoopbackIpv6(std::uint16_t& port) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    int error = 0;
+    return BindTo(address, port, error);
 }
 
 void Listen(Socket socket, int backlog) {
