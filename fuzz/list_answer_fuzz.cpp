@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/language.h"
+#include "fuzz/list_body_oracle.h"
 #include "protocol/list.h"
 #include "protocol/transport.h"
 
@@ -33,17 +34,6 @@ int ExpectedStatus(std::string_view answer) {
     return std::stoi(std::string(answer.substr(9, 3)));
 }
 
-// After the first empty line (LF LF or LF CR LF) when the answer starts with
-// "HTTP/"; the whole answer when it does not or when no line is empty.
-std::string_view ExpectedBody(std::string_view answer) {
-    if (answer.substr(0, 5) != "HTTP/") return answer;
-    const std::size_t lfLf = answer.find("\n\n");
-    const std::size_t lfCrLf = answer.find("\n\r\n");
-    const std::size_t end = std::min(lfLf, lfCrLf);
-    if (end == std::string_view::npos) return answer;
-    return answer.substr(end + (end == lfLf ? 2 : 3));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status == ExpectedStatus(answer), "status of the status line");
     Require(status >= 0 && status <= 999, "status range");
 
-    const std::string_view body = ExpectedBody(answer);
+    const std::string_view body = zqc::fuzz::ExpectedListBody(answer);
     const auto records = static_cast<std::size_t>(std::count(body.begin(), body.end(), zqc::RecordSeparator));
     Require(zqc::ListRecordCount(answer) == records, "one record per separator in the body");
 

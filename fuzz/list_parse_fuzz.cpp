@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "fuzz/list_body_oracle.h"
 #include "protocol/contribution.h"
 #include "protocol/list.h"
 
@@ -21,18 +22,6 @@ void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
-}
-
-// The body as the list answer defines it, written independently of the parser:
-// after the first empty line when the answer starts with a status line, the
-// whole answer when no line is empty.
-std::string_view ExpectedBody(std::string_view answer) {
-    if (answer.substr(0, 5) != "HTTP/") return answer;
-    const std::size_t lfLf = answer.find("\n\n");
-    const std::size_t lfCrLf = answer.find("\n\r\n");
-    const std::size_t end = std::min(lfLf, lfCrLf);
-    if (end == std::string_view::npos) return answer;
-    return answer.substr(end + (end == lfLf ? 2 : 3));
 }
 
 // Days since 1970-01-01 of a civil date, by counting, to check the text of
@@ -140,7 +129,7 @@ void CheckLibrary(const zqc::ContributionLibrary& library, std::size_t expectedR
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view answer(reinterpret_cast<const char*>(data), size);
-    const std::string_view body = ExpectedBody(answer);
+    const std::string_view body = zqc::fuzz::ExpectedListBody(answer);
     const auto records = static_cast<std::size_t>(std::count(body.begin(), body.end(), zqc::RecordSeparator));
 
     if (size >= 4) {
