@@ -5,13 +5,16 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,14 @@ ScreenRect OpeningPlace(const Preferences& preferences) {
                            screens);
 }
 
+// The sunken edge around gadget, one pixel outside it, where the toolkit
+// draws none of its own (GTK's generic report list); elsewhere nothing. A
+// resize repaints the panel around the gadget, which draws it anew.
+std::optional<wxRect> EdgeAround(const wxWindow& gadget) {
+    if (gadget.GetWindowBorderSize() != wxSize(0, 0)) return std::nullopt;
+    return gadget.GetRect().Inflate(1);
+}
+
 // The toolkit takes the place when the window is made: a later move to 0, 0
 // would be lost, since that is where a new window already stands for it.
 wxPoint OpeningPosition(const Preferences& preferences) {
@@ -91,6 +102,15 @@ MainWindow::MainWindow(Session& session)
 
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());
     BindEvents();
+    content_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(content_);
+        if (const std::optional<wxRect> edge = EdgeAround(*contributions_)) {
+            // The colour of the toolkit's own edge around the category list.
+            dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(*edge);
+        }
+    });
     Show();
 }
 

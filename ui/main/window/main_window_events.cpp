@@ -7,6 +7,8 @@
 #include <wx/listbox.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "ui/common/session.h"
 #include "ui/main/window/contribution_list_view.h"
@@ -55,6 +57,20 @@ void MainWindow::BindEvents() {
         BindRefillEvents(*filter);
     }
     categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { RefillFromFilters(); });
+    // A click on the row that is already selected changes no selection, so
+    // the toolkit reports nothing; it refills all the same.
+    auto pressedOnSelected = std::make_shared<bool>(false);
+    categories_->Bind(wxEVT_LEFT_DOWN, [this, pressedOnSelected](wxMouseEvent& event) {
+        const int row = categories_->HitTest(event.GetPosition());
+        *pressedOnSelected = row != wxNOT_FOUND && row == categories_->GetSelection();
+        event.Skip();
+    });
+    categories_->Bind(wxEVT_LEFT_UP, [this, pressedOnSelected](wxMouseEvent& event) {
+        event.Skip();
+        const bool click = std::exchange(*pressedOnSelected, false) &&
+                           categories_->HitTest(event.GetPosition()) == categories_->GetSelection();
+        if (click && Handling()) RefillFromFilters();
+    });
 
     buttonReload_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadContributionList(); });
 
