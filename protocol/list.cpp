@@ -9,6 +9,10 @@
 
 #include "core/text.h"
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#endif
+
 namespace zqc {
 
 namespace {
@@ -110,8 +114,10 @@ public:
     }
 
     // Parses the piece at [start, stop) of the storage's text into one more
-    // record; with entries, also its sort entry.
-    void Parse(std::size_t start, std::size_t stop, std::vector<SortEntry>* entries) {
+    // record, given the places of its first field separators (at most
+    // AnswerFieldCount); with entries, also its sort entry.
+    void Parse(std::size_t start, std::size_t stop, const std::uint32_t* separators, std::size_t separatorCount,
+               std::vector<SortEntry>* entries) {
         const std::string_view text(storage_.text);
         const std::size_t index = storage_.records.size();
         StoredRecord& record = storage_.records.emplace_back();
@@ -121,14 +127,11 @@ public:
 
         // Pieces that lack fields leave those empty.
         std::array<std::string_view, AnswerFieldCount> fields{};
-        const char* cursor = text.data() + start;
-        const char* const end = text.data() + stop;
-        for (std::size_t field = 0; field < AnswerFieldCount; ++field) {
-            const void* found = std::memchr(cursor, FieldSeparator, static_cast<std::size_t>(end - cursor));
-            const char* fieldEnd = found != nullptr ? static_cast<const char*>(found) : end;
-            fields[field] = std::string_view(cursor, static_cast<std::size_t>(fieldEnd - cursor));
-            if (found == nullptr) break;
-            cursor = fieldEnd + 1;
+        std::size_t fieldStart = start;
+        for (std::size_t field = 0; field < AnswerFieldCount && field <= separatorCount; ++field) {
+            const std::size_t fieldEnd = field < separatorCount ? separators[field] : stop;
+            fields[field] = text.substr(fieldStart, fieldEnd - fieldStart);
+            fieldStart = fieldEnd + 1;
         }
         if (entries != nullptr) {
             // An absent hostfile sorts as an empty one at the piece's start.
@@ -202,22 +205,59 @@ private:
     std::unordered_map<std::string_view, int> rows_;
 };
 
+// Calls visit(position, byte) for each field and record separator of text
+// from begin on, in order, until visit says false; sixteen bytes at a time
+// where the processor allows.
+template <typename Visit>
+void ForEachSeparator(std::string_view text, std::size_t begin, Visit&& visit) {
+    const char* const data = text.data();
+    std::size_t at = begin;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    const __m128i field = _mm_set1_epi8(FieldSeparator);
+    const __m128i record = _mm_set1_epi8(RecordSeparator);
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, field), _mm_cmpeq_epi8(block, record))));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t position = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (!visit(position, data[position])) return;
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        const char c = data[at];
+        if ((c == FieldSeparator || c == RecordSeparator) && !visit(at, c)) return;
+    }
+}
+
 // Parses every piece of the storage's text (the text before each record
 // separator; text after the last one belongs to no piece), at most
-// MaxListRecords.
+// MaxListRecords, in one pass over the bytes.
 void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& storage,
                  std::vector<SortEntry>* entries) {
     const std::string_view text(storage.text);
-    std::size_t cursor = ListBodyStart(text);
+    const std::size_t body = ListBodyStart(text);
     PieceParser parser(library, storage);
-    while (cursor < text.size()) {
-        const void* found = std::memchr(text.data() + cursor, RecordSeparator, text.size() - cursor);
-        if (found == nullptr) break;
-        if (storage.records.size() == MaxListRecords) return;
-        const std::size_t separator = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        parser.Parse(cursor, separator, entries);
-        cursor = separator + 1;
-    }
+    // Sized once: a search per record is cheaper than growing the arrays.
+    const std::size_t count = std::min(ListRecordCount(text), MaxListRecords);
+    storage.records.reserve(count);
+    storage.facts.reserve(count);
+    if (entries != nullptr) entries->reserve(count);
+    std::array<std::uint32_t, AnswerFieldCount> separators{};
+    std::size_t separatorCount = 0;
+    std::size_t pieceStart = body;
+    ForEachSeparator(text, body, [&](std::size_t position, char separator) {
+        if (separator == FieldSeparator) {
+            if (separatorCount < separators.size()) separators[separatorCount++] = static_cast<std::uint32_t>(position);
+            return true;
+        }
+        if (storage.records.size() == MaxListRecords) return false;
+        parser.Parse(pieceStart, position, separators.data(), separatorCount, entries);
+        pieceStart = position + 1;
+        separatorCount = 0;
+        return true;
+    });
 }
 
 // Entries ascending by hostfile, A to Z compared as a to z, equal values in

@@ -222,6 +222,37 @@ TEST_F(ListAnswerTest, BackslashesLeaveOnlyContributorPasswordAndTags) {
     EXPECT_EQ(library.contributors, (Contributors{"O'Brien"}));
 }
 
+TEST_F(ListAnswerTest, FieldsWithoutBackslashesFollowTheirRecordThroughTheSort) {
+    // Answer order is the reverse of the sorted order, and only the later
+    // records have backslashes to lose.
+    AnswerFields newest = SampleFields("1300000003", "Ann\\e");
+    newest[Tags] = "t\\3";
+    AnswerFields middle = SampleFields("1300000002", "Bob");
+    middle[Password] = "p\\2";
+    const AnswerFields oldest = SampleFields("1300000001", "Cy");
+    Load(Piece(newest) + Piece(middle) + Piece(oldest));
+
+    ASSERT_EQ(library.ContributionCount(), 3);
+    const Contribution first = library.Contributions[0];
+    const Contribution second = library.Contributions[1];
+    const Contribution third = library.Contributions[2];
+    EXPECT_EQ(first.contributor, "Cy");
+    EXPECT_EQ(first.password, "secret");
+    EXPECT_EQ(second.contributor, "Bob");
+    EXPECT_EQ(second.password, "p2");
+    EXPECT_EQ(second.tags, "tags");
+    EXPECT_EQ(third.contributor, "Anne");
+    EXPECT_EQ(third.password, "secret");
+    EXPECT_EQ(third.tags, "t3");
+    EXPECT_EQ(third.hostfile, "C1300000003.000.bin");
+}
+
+TEST_F(ListAnswerTest, NoAnswerMakesMoreRecordsThanAListMayHold) {
+    Load(std::string(MaxListRecords + 2, RecordSeparator));
+    EXPECT_EQ(library.ContributionCount(), static_cast<std::int32_t>(MaxListRecords));
+    EXPECT_EQ(ListRecordCount(std::string(3, RecordSeparator)), 3u);
+}
+
 TEST_F(ListAnswerTest, OtherFieldsAreStoredExactlyAsReceived) {
     AnswerFields fields = SampleFields("1300000001");
     fields[Xmlfile] = " C1300000001.000.xml ";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/tests/text_pair_checks.h"
+#include "tests/support/list_records.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/selection.h"
 
@@ -135,6 +136,30 @@ TEST(CopyToSelectedTest, ShortRecordFileNameGivesWhatThereIs) {
         CopyToSelected(record, selected);
         EXPECT_EQ(selected.date, c.date);
     }
+}
+
+TEST(CopyToSelectedTest, TheCopyOutlivesTheNextLoadOfTheLibrary) {
+    test::RecordText first;
+    first.xmlfile = "C1300000000.000.xml";
+    first.hostfile = "C1300000000.000.bin";
+    first.contributor = "O\\'Brien";
+    first.tags = "a\\b";
+    first.sdescription = "First";
+    first.category = "C013";
+    ContributionLibrary library;
+    test::LoadRecords(library, {first});
+    SelectedContribution selected;
+    CopyToSelected(library.Contributions[0], selected);
+
+    test::RecordText second;
+    second.xmlfile = "C1400000000.000.xml";
+    second.sdescription = "Second";
+    test::LoadRecords(library, {second, second});
+    EXPECT_EQ(selected.xmlfile, "C1300000000.000.xml");
+    EXPECT_EQ(selected.contributor, "O'Brien");
+    EXPECT_EQ(selected.tags, "ab");
+    EXPECT_EQ(selected.sdescription, "First");
+    EXPECT_EQ(selected.category, "Graphics");
 }
 
 TEST(OSSuffixTest, NamesTheSystemsWhoseFlagIsExactlyOne) {
