@@ -45,8 +45,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: zqc [--server HOST[:PORT]]\n"
            "       zqc --help | --version\n"
-           "Opens the Zorqa contribution library. The server is --server, else $ZQC_SERVER,\n"
-           "else PreferenceServer in ./zqc.prefs, else localhost; port 80 unless :PORT is given.\n"
+           "Opens the Zorqa contribution library. The server is --server (also\n"
+           "--server=HOST[:PORT]), else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
+           "else localhost; HOST is a name or an address, an IPv6 address in brackets\n"
+           "([::1]:8080); port 80 unless :PORT is given.\n"
+           "--help (-h): this text. --version: the program's version.\n"
            "The preferences file is zqc.prefs in the current directory.\n";
 }
 

@@ -46,10 +46,12 @@ ServerChoice ChooseServer(const std::optional<std::string>& commandLine, const s
 std::string BadServerSettingText(const ServerSetting& setting) {
     const std::string source = SourceName(setting.source);
     return Lang("Le r\xE9glage du serveur \"" + setting.text + "\" (" + source +
-                    ") n'est pas valable : il faut un nom d'h\xF4te ou h\xF4te:port (port de 1 \xE0 65535).\n"
+                    ") n'est pas valable : il faut un nom d'h\xF4te ou h\xF4te:port, une adresse IPv6 entre "
+                    "crochets ([::1]:8080) (port de 1 \xE0 65535).\n"
                     "Le programme utilise localhost, port 80.",
                 "The server setting \"" + setting.text + "\" (" + source +
-                    ") is not valid: it must be a host name or host:port (port 1 to 65535).\n"
+                    ") is not valid: it must be a host name or host:port, an IPv6 address in brackets "
+                    "([::1]:8080) (port 1 to 65535).\n"
                     "The program uses localhost, port 80.");
 }
 

@@ -311,7 +311,7 @@ TEST_F(StartUpTest, ABadServerSettingIsToldAndLocalhostIsUsed) {
     EXPECT_EQ(ui_->messages[0].title, "Information");
     EXPECT_EQ(ui_->messages[0].text,
               "Le r\xE9glage du serveur \"bad host:80\" (--server) n'est pas valable : il faut un nom d'h\xF4te ou "
-              "h\xF4te:port (port de 1 \xE0 65535).\nLe programme utilise localhost, port 80.");
+              "h\xF4te:port, une adresse IPv6 entre crochets ([::1]:8080) (port de 1 \xE0 65535).\nLe programme utilise localhost, port 80.");
     EXPECT_EQ(session_->server.host, "localhost");
     EXPECT_EQ(session_->server.port, 80);
     EXPECT_TRUE(window_);

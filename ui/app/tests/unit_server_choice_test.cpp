@@ -53,12 +53,12 @@ TEST(BadServerSettingText, NamesTheSettingAndItsSourceInBothLanguages) {
     const ServerSetting setting{"host:0", ServerSettingSource::Variable};
     SetCurrentLanguage(LanguageEnglish);
     EXPECT_EQ(BadServerSettingText(setting),
-              "The server setting \"host:0\" (ZQC_SERVER) is not valid: it must be a host name or host:port "
-              "(port 1 to 65535).\nThe program uses localhost, port 80.");
+              "The server setting \"host:0\" (ZQC_SERVER) is not valid: it must be a host name or host:port, an IPv6 "
+              "address in brackets ([::1]:8080) (port 1 to 65535).\nThe program uses localhost, port 80.");
     SetCurrentLanguage(LanguageFrench);
     EXPECT_EQ(BadServerSettingText(setting),
               "Le r\xE9glage du serveur \"host:0\" (ZQC_SERVER) n'est pas valable : il faut un nom d'h\xF4te ou "
-              "h\xF4te:port (port de 1 \xE0 65535).\nLe programme utilise localhost, port 80.");
+              "h\xF4te:port, une adresse IPv6 entre crochets ([::1]:8080) (port de 1 \xE0 65535).\nLe programme utilise localhost, port 80.");
     SetCurrentLanguage(LanguageAutomatic);
 }
 
