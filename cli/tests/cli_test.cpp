@@ -176,6 +176,14 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndTheUsage) {
         {"list", "--limit", "-1"},
         {"categories", "--limit", "3"},
         {"list", "categories"},
+        // "--name=value" only where a value is taken.
+        {"list", "--code-only=yes"},
+        {"--version=2"},
+        {"--help=all"},
+        {"--lang=", "list"},
+        {"--list=1"},
+        {"fetch", "--hostfile=a"},
+        {"remove", "--password-stdin=x", "C1.xml"},
     };
     for (const auto& args : cases) {
         std::ostringstream out;
@@ -257,23 +265,7 @@ TEST(CliUsage, HelpNamesEveryOption) {
     }
 }
 
-TEST(CliUsage, OptionsMisusedWithEqualsAreUsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"list", "--code-only=yes"},
-        {"--version=2"},
-        {"--help=all"},
-        {"--lang=", "list"},
-        {"--list=1"},
-        {"fetch", "--hostfile=a"},
-        {"remove", "--password-stdin=x", "C1.xml"},
-    };
-    for (const auto& args : cases) {
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
-        EXPECT_NE(err.str().find("usage: zqc-cli"), std::string::npos);
-        EXPECT_EQ(out.str(), "");
-    }
+TEST(CliUsage, APasswordGivenWithEqualsIsNeverRepeated) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunCli({"remove", "C1.xml", "--password=s3cret"}, out, err, {}), ExitUsage);
