@@ -1,5 +1,7 @@
 #include "fetch/download.h"
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -65,19 +67,23 @@ DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts&
         return true;
     };
 
+    // The whole answer has a limit too, so that a server that trickles its
+    // bytes cannot hold the download for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::max(timeouts.answer, std::chrono::milliseconds{0});
+    using ReceiveEnd = platform::TcpConnection::ReceiveEnd;
     std::vector<char> buffer(ReceiveBufferSize);
     for (;;) {
-        const std::ptrdiff_t received = connection->Receive(buffer.data(), buffer.size());
-        if (received < 0) {
-            // The server stalled past the receive limit, or the connection broke.
+        const auto received = connection->ReceiveBefore(buffer.data(), buffer.size(), deadline);
+        if (received.end == ReceiveEnd::TimedOut || received.end == ReceiveEnd::Failed) {
+            // The server stalled past a time limit, or the connection broke.
             return ResultOf(parser.state() == DownloadAnswerParser::State::Head ? DownloadStatus::NoAnswer
                                                                                 : DownloadStatus::Cut,
                           parser);
         }
-        if (received == 0) {
+        if (received.end == ReceiveEnd::Closed) {
             if (!parser.AnyInput()) return ResultOf(DownloadStatus::NoAnswer, parser);
             parser.EndOfInput();
-        } else if (!parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(received)), sink)) {
+        } else if (!parser.Feed(std::string_view(buffer.data(), received.count), sink)) {
             return ResultOf(refusal, parser);
         }
 

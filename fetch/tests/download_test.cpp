@@ -187,6 +187,21 @@ TEST_F(DownloadTest, AFailureLeavesNoFileAndTheOlderOneIntact) {
     }
 }
 
+// Each byte comes before the receive limit, so only the limit on the whole
+// answer can end a download that would otherwise take ten seconds.
+TEST_F(DownloadTest, ATrickledAnswerIsCutAtTheAnswerLimitAndLeavesNothing) {
+    std::vector<AnswerChunk> trickle(200, AnswerChunk{"x", 50ms});
+    trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n", 0ms});
+    LoopbackServer server(Script(trickle));
+    platform::TcpTimeouts timeouts = Quick;
+    timeouts.answer = 400ms;
+
+    const DownloadResult result = DownloadFile(Loopback(server.Port()), timeouts, kHostfile, Directory(), "Demo.zq");
+    EXPECT_EQ(result.status, DownloadStatus::Cut);
+    EXPECT_LT(result.bodyBytes, 200u);
+    EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
+}
+
 TEST_F(DownloadTest, ARefusedConnectionIsNotConnected) {
     const DownloadResult result =
         DownloadFile(Loopback(test::UnusedLoopbackPort()), Quick, kHostfile, Directory(), "Demo.zq");
