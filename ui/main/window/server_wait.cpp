@@ -1,6 +1,5 @@
 #include "ui/main/window/server_wait.h"
 
-#include <wx/evtloop.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -8,13 +7,9 @@ namespace zqc {
 
 void WaitForServer(wxWindow& window, const std::function<void()>& exchange) {
     const wxBusyCursor wait;
-    {
-        // At start-up the event loop does not run yet; a loop of the moment
-        // serves this one pass. The UI category leaves the user's input
-        // queued, so no handler runs inside another.
-        const wxEventLoopGuarantor loop;
-        if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) active->YieldFor(wxEVT_CATEGORY_UI);
-    }
+    // Update paints what is pending and, on the way, sends the new cursor to
+    // the screen. Nothing else is handled: no other handler may run before
+    // this one has ended, a worker's step queued for the GUI thread included.
     window.Update();
     exchange();
 }

@@ -9,11 +9,9 @@ class wxWindow;
 namespace zqc {
 
 /// Runs exchange with the wait cursor shown over the program's windows,
-/// after sending the cursor to the screen and painting what window has
-/// pending, so that a slow server leaves neither a half-drawn window nor a
-/// pointer that seems to promise a response. Only window events (paint,
-/// size) are handled meanwhile; the user's input waits for the next event,
-/// as before.
+/// after painting what window has pending, so that a slow server leaves
+/// neither a half-drawn window nor a pointer that seems to promise a response.
+/// No event is handled meanwhile, as before.
 void WaitForServer(wxWindow& window, const std::function<void()>& exchange);
 
 }  // namespace zqc
