@@ -33,7 +33,7 @@ std::string Record(const std::string& description) {
 CliRun RunAgainst(const ConnectionScript& script, const std::vector<std::string>& command) {
     test::LoopbackServer server(script);
     CliEnvironment environment;
-    environment.timeouts = {1000ms, 1000ms};
+    environment.timeouts = {1000ms, 1000ms, 1500ms};
     std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.Port()), "--lang", "en"};
     args.insert(args.end(), command.begin(), command.end());
     return RunWithInput(args, environment, "");
@@ -43,6 +43,8 @@ TEST(CliListFailure, ServerThatBringsNoLibraryIsAFailureNotAnEmptyList) {
     ConnectionScript stalled = test::CannedAnswer("HTTP/1.1 200 OK\r\n\r\n" + Record("late"));
     stalled.end = ConnectionScript::End::HoldOpen;
     stalled.holdLimit = 5s;
+    ConnectionScript trickled = test::CannedAnswer("HTTP/1.1 200 OK\r\n\r\n");
+    trickled.answer.insert(trickled.answer.end(), 100, test::AnswerChunk{"x", 100ms});
     struct Case {
         const char* label;
         ConnectionScript script;
@@ -53,6 +55,9 @@ TEST(CliListFailure, ServerThatBringsNoLibraryIsAFailureNotAnEmptyList) {
         {"error status", test::CannedAnswer("HTTP/1.1 500 Internal Server Error\r\n\r\n" + Record("x")),
          ExitRefused, "answered with an error (status 500)\n"},
         {"no whole answer in time", stalled, ExitNotConnected, "did not answer in time\n"},
+        // A byte every 100 ms never lets a receive time out: the answer's own
+        // limit ends it.
+        {"a trickled answer", trickled, ExitNotConnected, "did not answer in time\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
