@@ -9,28 +9,10 @@
 #include <string>
 
 #include "platform/clipboard.h"
+#include "platform/tests/win32_clipboard_data.h"
 
 namespace zqc::platform {
 namespace {
-
-/// The clipboard's data in format, with its terminating zero cut; nullopt when
-/// it holds none.
-template <typename Char>
-std::optional<std::basic_string<Char>> ClipboardData(UINT format) {
-    if (!::OpenClipboard(nullptr)) return std::nullopt;
-    std::optional<std::basic_string<Char>> text;
-    if (const HANDLE data = ::GetClipboardData(format)) {
-        if (const auto* bytes = static_cast<const Char*>(::GlobalLock(data))) {
-            const std::size_t room = ::GlobalSize(data) / sizeof(Char);
-            std::size_t length = 0;
-            while (length < room && bytes[length] != 0) ++length;
-            text.emplace(bytes, length);
-            ::GlobalUnlock(data);
-        }
-    }
-    ::CloseClipboard();
-    return text;
-}
 
 /// Leaves bytes on the clipboard under a format of this test's own.
 void PutOtherFormat(UINT format, const std::string& bytes) {
@@ -60,11 +42,11 @@ TEST(Win32Clipboard, TheBytesReachCfTextUnchangedAndWhatWasThereIsGone) {
         SCOPED_TRACE(c.name);
         PutOtherFormat(other, "earlier");
         ASSERT_TRUE(PutTextOnClipboard(c.bytes));
-        EXPECT_EQ(ClipboardData<char>(CF_TEXT), c.bytes);
+        EXPECT_EQ(test::ClipboardData<char>(CF_TEXT), c.bytes);
         EXPECT_FALSE(::IsClipboardFormatAvailable(other)) << "the clipboard was emptied first";
         // The system's UTF-16 form follows the locale given with the text,
         // whatever this machine's code page.
-        EXPECT_EQ(ClipboardData<wchar_t>(CF_UNICODETEXT), c.letters);
+        EXPECT_EQ(test::ClipboardData<wchar_t>(CF_UNICODETEXT), c.letters);
     }
 }
 
