@@ -347,8 +347,9 @@ std::string UsageText() {
            "(--password-stdin), else $ZQC_USER with $ZQC_PASSWORD, else PreferenceUser of\n"
            "./zqc.prefs with the password the desktop program stored; the first source\n"
            "given must hold both.\n"
-           "Exit status: 0 done, 2 bad usage or input (nothing sent), 3 server unreachable,\n"
-           "4 refused by the server or failed (the status on standard error).\n";
+           "Exit status: 0 done, 2 bad usage or input (nothing sent), 3 server unreachable or\n"
+           "no whole answer in time, 4 refused by the server or failed (an error status, a list\n"
+           "too large; the reason on standard error).\n";
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
