@@ -144,10 +144,7 @@ struct Shared {
     std::atomic<unsigned> longHeaders{0};
 };
 
-std::string RemoteAddress(const tcp::socket& socket) {
-    beast::error_code ignored;
-    const auto endpoint = socket.remote_endpoint(ignored);
-    if (ignored) return {};
+std::string RemoteAddress(const tcp::endpoint& endpoint) {
     auto address = endpoint.address();
     // An IPv4 client of a dual-stack socket is the IPv4 address it came from.
     if (address.is_v6() && address.to_v6().is_v4_mapped()) {
@@ -165,10 +162,8 @@ bool NamesCreate(std::string_view head) {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     /// Takes over one count of shared.connections, which the acceptor took for it.
-    Session(tcp::socket socket, Shared& shared)
-        : stream_(std::move(socket)), shared_(shared), options_(shared.options) {
-        remote_ = RemoteAddress(stream_.socket());
-    }
+    Session(tcp::socket socket, const tcp::endpoint& peer, Shared& shared)
+        : stream_(std::move(socket)), shared_(shared), options_(shared.options), remote_(RemoteAddress(peer)) {}
     ~Session() {
         ReleaseLongHeader();
         --shared_.connections;
@@ -407,11 +402,7 @@ private:
                                 });
     }
 
-    void Close() {
-        beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        stream_.close();
-    }
+    void Close() { stream_.close(); }
 
     void ReleaseLongHeader() {
         if (longHeader_) --shared_.longHeaders;
@@ -498,6 +489,7 @@ struct Worker {
     asio::io_context context{1};
     tcp::acceptor acceptor{context};
     asio::steady_timer retry{context};
+    tcp::endpoint peer;  ///< the address of the connection being accepted
 };
 
 struct HttpServer::Impl {
@@ -518,7 +510,7 @@ struct HttpServer::Impl {
 
     void Accept(Worker& worker) {
         try {
-            worker.acceptor.async_accept([this, &worker](beast::error_code error, tcp::socket socket) {
+            worker.acceptor.async_accept(worker.peer, [this, &worker](beast::error_code error, tcp::socket socket) {
                 if (error == asio::error::operation_aborted) return;
                 if (error) return RetryAccept(worker);
                 // The count is taken here, so that threads accepting at once
@@ -527,11 +519,11 @@ struct HttpServer::Impl {
                 try {
                     if (!room) {
                         --shared.connections;
-                        Refuse(std::move(socket));
+                        Refuse(std::move(socket), worker.peer);
                     } else {
                         std::shared_ptr<Session> session;
                         try {
-                            session = std::make_shared<Session>(std::move(socket), shared);
+                            session = std::make_shared<Session>(std::move(socket), worker.peer, shared);
                         } catch (...) {
                             --shared.connections;
                             throw;
@@ -565,10 +557,10 @@ struct HttpServer::Impl {
         }
     }
 
-    void Refuse(tcp::socket socket) {
+    void Refuse(tcp::socket socket, const tcp::endpoint& peer) {
         if (logger) {
             RequestLogEntry entry;
-            entry.remote = RemoteAddress(socket);
+            entry.remote = RemoteAddress(peer);
             entry.method = "-";
             entry.path = "-";
             entry.status = 503;

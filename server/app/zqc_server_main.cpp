@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,8 +42,6 @@ std::string DefaultSeedDirectory(const char* argv0) {
     return (self.parent_path() / ZQC_SEED_RELATIVE_PATH).lexically_normal().string();
 }
 
-std::mutex logMutex;
-
 void LogLine(const std::string& text) {
     using namespace std::chrono;
     const auto now = floor<seconds>(system_clock::now());
@@ -57,9 +54,14 @@ void LogLine(const std::string& text) {
                   static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                   static_cast<int>(time.seconds().count()));
     const std::string line = std::string(stamp) + " " + text + "\n";
-    const std::lock_guard lock(logMutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    // One write per line and no lock for the threads to queue on: the system
+    // keeps a short write whole, on a file as on a pipe.
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t count = write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+    }
 }
 
 // Holds the lock of the data directory until the process ends, so that a
