@@ -35,3 +35,22 @@ if [ -x build-bench/bench/server_load ]; then
   echo "== server_load"
   build-bench/bench/server_load
 fi
+
+# zqc-server against nginx serving the same list bytes (wrk measures both,
+# keep-alive and a new connection per request), then 1,500 hostile uploads
+# held open against its memory.
+server_tools=()
+command -v nginx >/dev/null || server_tools+=(nginx-light)
+command -v wrk >/dev/null || server_tools+=(wrk)
+if [ "${#server_tools[@]}" -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${server_tools[@]}" >/dev/null
+fi
+if [ -x build-bench/server/zqc-server ]; then
+  echo "== server_vs_nginx"
+  bash bench/server_vs_nginx.sh build-bench
+  echo "== server_flood"
+  python3 bench/server_flood.py build-bench/server/zqc-server
+fi
