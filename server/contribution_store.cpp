@@ -310,7 +310,7 @@ bool ContributionStore::Prepare(std::string& error) {
     markFile_ = writer_.Prepare("UPDATE contributions SET has_file = 1 WHERE id = ?1");
     remove_ = writer_.Prepare("DELETE FROM contributions WHERE id = ?1");
     setMeta_ = writer_.Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)");
-    claimsFile_ = writer_.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1 AND has_file != 0");
+    claimsFile_ = writer_.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
     list_ = reads.Prepare("SELECT " + fields + " FROM contributions ORDER BY id");
     hasFile_ = reads.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
     countAll_ = reads.Prepare("SELECT count(*) FROM contributions");
@@ -334,12 +334,15 @@ bool ContributionStore::Prepare(std::string& error) {
 
 bool ContributionStore::Sweep(std::string& error) {
     namespace fs = std::filesystem;
-    // True when the record of the hostfile name says its file is stored.
-    const auto claimed = [&](std::string_view name, bool& claims) {
+    // What the record of the hostfile name says of its file.
+    enum class Claim { NoRecord, NoFile, HasFile };
+    const auto claimed = [&](std::string_view name, Claim& claim) {
         ResetOnExit reset(claimsFile_);
         claimsFile_.Bind(1, name);
         const int result = claimsFile_.Step();
-        claims = result == SQLITE_ROW;
+        claim = result != SQLITE_ROW ? Claim::NoRecord
+                : claimsFile_.ColumnInteger(0) != 0 ? Claim::HasFile
+                                                    : Claim::NoFile;
         if (result == SQLITE_ROW || result == SQLITE_DONE) return true;
         error = "cannot check the stored files: " + writer_.LastError();
         return false;
@@ -360,19 +363,21 @@ bool ContributionStore::Sweep(std::string& error) {
         std::error_code ignored;
         if (!fs::is_regular_file(fs::symlink_status(path, ignored))) continue;
         const std::string name = path.filename().string();
-        bool claims = false;
+        Claim claim = Claim::NoRecord;
         if (name.front() != '.') {
-            // Renamed into place by an upload whose record never committed.
-            if (!claimed(name, claims)) return false;
-            if (!claims) changed |= fs::remove(path, ignored);
+            // Renamed into place by an upload whose mark never committed. A
+            // file that no record names was not put there by a write of ours:
+            // it is left alone.
+            if (!claimed(name, claim)) return false;
+            if (claim == Claim::NoFile) changed |= fs::remove(path, ignored);
             continue;
         }
         // Moved aside by a removal: back when the record still holds it.
         if (name.ends_with(AsideSuffix)) {
             const std::string hostfile = name.substr(1, name.size() - 1 - AsideSuffix.size());
             if (IsSafeName(hostfile)) {
-                if (!claimed(hostfile, claims)) return false;
-                if (claims && !fs::exists(FilePath(hostfile), ignored)) {
+                if (!claimed(hostfile, claim)) return false;
+                if (claim == Claim::HasFile && !fs::exists(FilePath(hostfile), ignored)) {
                     fs::rename(path, FilePath(hostfile), code);
                     if (code) {
                         error = "cannot put back " + hostfile + ": " + code.message();

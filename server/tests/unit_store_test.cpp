@@ -277,19 +277,21 @@ TEST_F(StoreFiles, TheOpenPutsTheFilesBackInLineWithTheRecords) {
     test::WriteBytes(files + "/C1300000003.000.bin", "never committed");
     // An upload that died while writing its working file.
     test::WriteBytes(files + "/.C1300000003.000.bin.upload", "half");
-    // A file that no record names.
+    // A file that no record names was not written by the store: it stays.
     test::WriteBytes(files + "/stray.bin", "stray");
 
     auto store = OpenStore();
     ASSERT_TRUE(store);
-    EXPECT_EQ(test::DirectoryNames(files), (std::vector<std::string>{"C1300000001.000.bin", "C1300000002.000.bin"}));
+    EXPECT_EQ(test::DirectoryNames(files),
+              (std::vector<std::string>{"C1300000001.000.bin", "C1300000002.000.bin", "stray.bin"}));
     EXPECT_EQ(store->ReadFile("C1300000001.000.bin"), "kept");
     EXPECT_EQ(store->ReadFile("C1300000002.000.bin"), "moved aside");
     EXPECT_EQ(store->ReadFile("C1300000003.000.bin"), std::nullopt);
     // Each contribution is whole again: the removal and the upload go through.
     EXPECT_EQ(store->Remove("C1300000002.000.xml", "Ann", "pw"), RemoveOutcome::Removed);
     EXPECT_EQ(store->Attach("C1300000003.000.bin", "again"), AttachOutcome::Attached);
-    EXPECT_EQ(test::DirectoryNames(files), (std::vector<std::string>{"C1300000001.000.bin", "C1300000003.000.bin"}));
+    EXPECT_EQ(test::DirectoryNames(files),
+              (std::vector<std::string>{"C1300000001.000.bin", "C1300000003.000.bin", "stray.bin"}));
 }
 
 TEST(StoreOnDisk, TheDatabaseAndTheStoredFilesAreTheOwnersOnly) {
