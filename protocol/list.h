@@ -50,7 +50,8 @@ void SortContributors(Contributors& contributors);
 /// answer is not read (a load refuses such an answer before).
 void ApplyListAnswer(ContributionLibrary& library, std::string answer);
 
-/// The number of records that ApplyListAnswer would make of answer.
+/// The number of records in answer's body, one per record separator, with no
+/// limit (ApplyListAnswer stops at MaxListRecords).
 std::size_t ListRecordCount(std::string_view answer);
 
 enum class ListLoadResult {
