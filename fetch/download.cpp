@@ -1,7 +1,5 @@
 #include "fetch/download.h"
 
-#include <algorithm>
-#include <chrono>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -69,7 +67,7 @@ DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts&
 
     // The whole answer has a limit too, so that a server that trickles its
     // bytes cannot hold the download for ever.
-    const auto deadline = std::chrono::steady_clock::now() + std::max(timeouts.answer, std::chrono::milliseconds{0});
+    const auto deadline = timeouts.AnswerDeadline();
     using ReceiveEnd = platform::TcpConnection::ReceiveEnd;
     std::vector<char> buffer(ReceiveBufferSize);
     for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 // A blocking TCP client connection with bounded waits.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,11 @@ struct TcpTimeouts {
     /// How long a whole answer may take from the moment the request is sent,
     /// so that a server that trickles its bytes cannot hold the caller either.
     std::chrono::milliseconds answer{60'000};
+
+    /// The time by which an answer whose request goes out now must be whole.
+    std::chrono::steady_clock::time_point AnswerDeadline() const {
+        return std::chrono::steady_clock::now() + std::max(answer, std::chrono::milliseconds{0});
+    }
 };
 
 /// Starts the network layer where the system needs it (Winsock); a no-op on POSIX.

@@ -75,7 +75,7 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
     }
     // Reading starts at once: the answer is taken as it comes, and each wait
     // ends as soon as bytes are there.
-    const auto deadline = std::chrono::steady_clock::now() + std::max(timeouts.answer, std::chrono::milliseconds{0});
+    const auto deadline = timeouts.AnswerDeadline();
     const auto chunk = std::make_unique<char[]>(ReceiveChunkSize);
     for (;;) {
         if (result.answer.size() >= maxAnswerBytes) {

@@ -38,8 +38,7 @@ int ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options
     char piece[AnswerPieceSize];
     std::string start;  // enough of the answer for its status line
     std::size_t total = 0;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::max(options.timeouts.answer, std::chrono::milliseconds{0});
+    const auto deadline = options.timeouts.AnswerDeadline();
     for (;;) {
         const Connection::Received received = connection.ReceiveBefore(piece, sizeof piece, deadline);
         if (received.end != Connection::ReceiveEnd::Bytes) break;
