@@ -339,22 +339,28 @@ TEST_F(PreferencesFile, WriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(Read().TempDir, "D:\\Downloads\\");
 }
 
-TEST_F(PreferencesFile, ReadOnlyDirectoryKeepsTheOldFile) {
+TEST_F(PreferencesFile, ReadOnlyDirectoryGetsTheFileRewrittenInPlace) {
     CopyFixture("saved_then_closed.prefs");
-    const std::string old = ReadBytes(path_);
     const Preferences preferences = Read();
     // Plain checks, not gtest assertions: for root the body runs in a child process.
-    const bool kept = test::RunWithoutRootPrivileges(dir_.Path(), [&] {
+    const bool rewritten = test::RunWithoutRootPrivileges(dir_.Path(), [&] {
         bool ok = ::chmod(dir_.Path().c_str(), 0555) == 0;
-        ok = ok && !Save(preferences, "/elsewhere/", 1, "10", "other", "pw").fileWritten;
-        ok = ok && !WriteWindowGeometry(preferences, 9, 9, 9, 9);
+        ok = ok && WriteWindowGeometry(preferences, 9, 8, 120, 130);
+        // A file that may not be written either keeps what it holds.
+        const std::string written = ReadBytes(path_);
+        ok = ok && ::chmod(path_.c_str(), 0444) == 0;
+        ok = ok && !WriteWindowGeometry(preferences, 1, 1, 200, 200) && ReadBytes(path_) == written;
+        ok = ::chmod(path_.c_str(), 0644) == 0 && ok;
         ok = ::chmod(dir_.Path().c_str(), 0755) == 0 && ok;
-        return ok && ReadBytes(path_) == old;
+        return ok && DirectoryNames(dir_.Path()) == std::vector<std::string>{"zqc.prefs"};
     });
-    EXPECT_TRUE(kept) << "a read-only directory must lose the write silently";
-    EXPECT_EQ(ReadBytes(path_), old);
-    EXPECT_EQ(Read().User, "contributor1");
-    EXPECT_EQ(StoredPassword(), "(none)") << "a failed Save leaves the store alone";
+    EXPECT_TRUE(rewritten) << "a writable file in a read-only directory is rewritten in place, and only it";
+    const Preferences read = Read();
+    EXPECT_EQ(read.MainX, 9);
+    EXPECT_EQ(read.MainY, 8);
+    EXPECT_EQ(read.MainWidth, 120);
+    EXPECT_EQ(read.MainHeight, 130);
+    EXPECT_EQ(read.User, "contributor1") << "the other keys stay";
 }
 
 }  // namespace
