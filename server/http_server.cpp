@@ -15,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -192,7 +191,6 @@ private:
     void FailOutOfMemory() {
         try {
             parser_.reset();
-            response_.reset();
             body_.reset();
             stream_.expires_after(options_.writeTimeout);
             asio::async_write(stream_, asio::buffer(OutOfMemory.data(), OutOfMemory.size()),
@@ -353,30 +351,31 @@ private:
         ReleaseLongHeader();
         if (buffer_.size() == 0) buffer_.shrink_to_fit();
         body_ = answer.body ? answer.body : std::make_shared<const std::string>();
-        auto response = std::make_shared<http::response<http::span_body<const char>>>();
-        response->version(version);
-        response->result(static_cast<unsigned>(answer.status));
-        response->set(http::field::content_type, answer.contentType);
-        response->set("X-Content-Type-Options", "nosniff");
-        response->body() = beast::span<const char>(body_->data(), body_->size());
-        response->keep_alive(keepAlive);
-        if (!keepAlive) response->set(http::field::connection, "close");
-        response->prepare_payload();
-        response_ = response;
+        // The header is written here rather than by a serializer: it is the
+        // same few lines each time, and goes out with the body in one send.
+        const beast::string_view reason = http::obsolete_reason(static_cast<http::status>(answer.status));
+        head_.assign(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+        head_ += std::to_string(answer.status);
+        head_ += ' ';
+        head_.append(reason.data(), reason.size());
+        head_ += "\r\nContent-Type: ";
+        head_ += answer.contentType;
+        head_ += "\r\nX-Content-Type-Options: nosniff\r\nContent-Length: ";
+        head_ += std::to_string(body_->size());
+        head_ += keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
         status_ = answer.status;
         note_ = std::move(answer.note);
         keepAlive_ = keepAlive;
         stream_.expires_after(options_.writeTimeout);
-        http::async_write(stream_, *response,
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
-                              self->Guarded([&] { self->OnWritten(error); });
-                          });
+        const std::array<asio::const_buffer, 2> pieces{asio::buffer(head_), asio::buffer(*body_)};
+        asio::async_write(stream_, pieces, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->Guarded([&] { self->OnWritten(error); });
+        });
     }
 
     void OnWritten(beast::error_code error) {
         ++requests_;
         Log(status_, body_->size(), error ? note_ + (note_.empty() ? "" : "; ") + "answer cut off" : note_);
-        response_.reset();
         body_.reset();
         if (error) return Close();
         if (!keepAlive_) return Drain();
@@ -437,7 +436,7 @@ private:
     Clock::time_point started_ = Clock::now();
     Clock::time_point deadline_ = Clock::now();
     std::shared_ptr<const std::string> body_;
-    std::shared_ptr<void> response_;
+    std::string head_;
     int status_ = 0;
     std::string note_;
     bool keepAlive_ = false;
@@ -696,9 +695,11 @@ std::string FormatLogLine(const RequestLogEntry& entry) {
     }
     std::string method;
     for (const char c : entry.method.substr(0, 16)) method += (c > 0x20 && c < 0x7F) ? c : '?';
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, " %d %zu %.3fms", entry.status, entry.bytes,
-                  static_cast<double>(entry.elapsed.count()) / 1000.0);
+    const auto micros = static_cast<unsigned long long>(std::max<long long>(0, entry.elapsed.count()));
+    char fraction[4] = {static_cast<char>('0' + micros / 100 % 10), static_cast<char>('0' + micros / 10 % 10),
+                        static_cast<char>('0' + micros % 10), '\0'};
+    const std::string numbers = " " + std::to_string(entry.status) + " " + std::to_string(entry.bytes) + " " +
+                                std::to_string(micros / 1000) + "." + fraction + "ms";
     std::string line = std::string(LogLevel(entry.status)) + " " + (entry.remote.empty() ? "-" : entry.remote) +
                        " " + method + " " + path + numbers;
     if (!entry.note.empty()) line += " (" + entry.note + ")";
