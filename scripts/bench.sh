@@ -4,12 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
-# curl is the yardstick of the download benchmark (fetch_bench).
-if ! command -v curl >/dev/null; then
+# curl is the yardstick of the download benchmark (fetch_bench) and of the
+# large list load; hyperfine and GNU time (/usr/bin/time) measure the latter.
+missing=()
+command -v curl >/dev/null || missing+=(curl)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends curl >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQC_TESTS=OFF >/dev/null
 ninja -C build-bench
@@ -27,6 +32,13 @@ done
 if [ -x build-bench/ui/app/zqc ] && [ -x build-bench/bench/minimal_list_frame ]; then
   echo "== startup_paint"
   bash bench/startup_paint.sh build-bench
+fi
+
+# A 100,000-record list answer from loopback: zqc-cli categories against
+# curl (time and peak memory), and zqc's memory with the library loaded.
+if [ -x build-bench/cli/zqc-cli ] && [ -x build-bench/ui/app/zqc ]; then
+  echo "== list_end_to_end"
+  bash scripts/run-gui-test.sh python3 bench/list_end_to_end.py build-bench --zqc
 fi
 
 # The server under load: a plain program with its own defaults (32 listing

@@ -21,12 +21,14 @@ struct FactTest {
     bool anyContributor = true;
     std::uint32_t contributor = NoContributorIndex;
 
+    // Without short cuts: about half the records pass a system box, and a
+    // branch per test would be mispredicted as often.
     bool Passes(const ContributionFacts& facts) const {
-        if (yes != 0 && ((facts.flags & yes) == 0 || (facts.flags & no) != 0)) return false;
-        if (codeOnly && (facts.flags & FactCodeOnly) == 0) return false;
-        if (categoryRow >= 0 && facts.categoryRow != categoryRow) return false;
-        if (!anyContributor && facts.contributor != contributor) return false;
-        return true;
+        const bool systems = (yes == 0) | (((facts.flags & yes) != 0) & ((facts.flags & no) == 0));
+        const bool code = !codeOnly | ((facts.flags & FactCodeOnly) != 0);
+        const bool category = (categoryRow < 0) | (facts.categoryRow == categoryRow);
+        const bool who = anyContributor | (facts.contributor == contributor);
+        return systems & code & category & who;
     }
 };
 
@@ -79,12 +81,16 @@ std::vector<int> FilterContributions(const ContributionLibrary& library, const C
 
     // Each shown record goes to the top of the list as it is taken oldest to
     // newest, so walking newest to oldest gives the rows top first.
+    // Every index is written and only those that pass are kept, so that a
+    // filter passing every other record costs no mispredicted branches.
     const std::vector<ContributionFacts>& facts = library.Contributions.Facts();
-    std::vector<int> rows;
-    rows.reserve(static_cast<std::size_t>(considered));
+    std::vector<int> rows(static_cast<std::size_t>(considered));
+    std::size_t kept = 0;
     for (std::int32_t index = recordCount - 1; index >= recordCount - considered; --index) {
-        if (test.Passes(facts[static_cast<std::size_t>(index)])) rows.push_back(index);
+        rows[kept] = index;
+        kept += test.Passes(facts[static_cast<std::size_t>(index)]) ? 1 : 0;
     }
+    rows.resize(kept);
     return rows;
 }
 
