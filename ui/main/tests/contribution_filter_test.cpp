@@ -249,6 +249,8 @@ TEST(ContributionRowColumnsTest, FiveColumnsWithoutVersionForLinks) {
     record.categorylabel = "Link";
     EXPECT_EQ(ContributionRowColumns(record),
               (Columns{"13 03 2011 (07:06)", "", "Short 1300000000", "Ren\xE9", "Link"}));
+    record.date.reset();  // a piece too short to hold the date
+    EXPECT_EQ(ContributionRowColumn(record, 0), "");
 }
 
 class CategoryListRowsTest : public ::testing::Test {
