@@ -12,8 +12,9 @@
 #   ZQC_JOBS=4 scripts/windows-check.sh         # parallel jobs (default 6)
 #
 # The build goes to build-win32/; the Wine prefix is a temporary directory,
-# removed at the end. Prints the test files it leaves out, one line per
-# executable and a closing "N passed, N failed, N skipped"; exits non-zero
+# removed at the end. Prints the test files, modules and single tests it
+# leaves out with the reason, one line per executable and a closing
+# "N passed, N failed, N skipped"; exits non-zero
 # when a test failed or an executable did not run to its end.
 set -euo pipefail
 
@@ -37,6 +38,7 @@ excluded=(
   'ui/app/tests/gui_program_test\.cpp$:fork and xprop'
   'ui/app/tests/gui_start_up_test\.cpp$:zqc-server'
   'ui/main/window/tests/clipboard_owner\.cpp$:the X clipboard'
+  'ui/main/window/tests/list_edge_test\.cpp$:the screen read through Xlib'
   'ui/main/window/tests/fetch_test\.cpp$:the X clipboard and the GTK stand-in editor'
   'ui/main/window/tests/save_test\.cpp$:zqc-server'
   'cli/tests/cli_fetch_test\.cpp$:paths written with POSIX separators'

@@ -191,10 +191,10 @@ void MainWindowTest::ClickRow(long row) {
 }
 
 std::vector<int> MainWindowTest::ShownRecords() const {
-    std::vector<int> records;
+    std::vector<int> shown;
     const ContributionListView& list = window->contributionList();
-    for (long row = 0; row < list.GetItemCount(); ++row) records.push_back(list.RecordIndexOfRow(row).value_or(-1));
-    return records;
+    for (long row = 0; row < list.GetItemCount(); ++row) shown.push_back(list.RecordIndexOfRow(row).value_or(-1));
+    return shown;
 }
 
 bool MainWindowTest::Enabled(MainWindowId gadget) const { return window->FindWindow(gadget)->IsEnabled(); }
