@@ -26,7 +26,8 @@ std::optional<wxColour> ScreenPixel(wxPoint at) {
         XColor cell{};
         cell.pixel = XGetPixel(image, 0, 0);
         XQueryColor(display, DefaultColormap(display, DefaultScreen(display)), &cell);
-        colour = wxColour(cell.red >> 8, cell.green >> 8, cell.blue >> 8);
+        const auto byte = [](unsigned short channel) { return static_cast<unsigned char>(channel >> 8); };
+        colour = wxColour(byte(cell.red), byte(cell.green), byte(cell.blue));
         XDestroyImage(image);
     }
     XCloseDisplay(display);
