@@ -62,7 +62,7 @@ excluded_tests=(
   'protocol_requests_tests|CurrentContributionStamp.*|the POSIX TZ variable (Windows keeps its zone elsewhere)'
   'platform_tcp_tests|TcpConnection.OpenFailsWithoutReachableServer|Wine resolves "[127.0.0.1]", which Windows clients must refuse themselves'
   'cli_tests|ContributeTest.AddSendsTheListThenTheCreateThenTheUploadOfACopy:ContributeTest.AFileOfExactlyOneMebibyteIsSentWhole:ContributeTest.RefusalsExitWithFourAndTheStatus:ContributeTest.NoPrivateDirectoryStopsBeforeTheCreate|the private copy under XDG_CACHE_HOME (Windows keeps it in the profile)'
-  "main_window_tests|SelectionTest.RealClickOnARowAndRealCtrlP:DetailsTest.RealClickOnTheLinkOpensIt|$real_input"
+  "main_window_tests|SelectionTest.RealClickOnARowAndRealCtrlP:DetailsTest.RealClickOnTheLinkOpensIt:CategoryClickTest.ClickOnTheSelectedRowRefillsTheList|$real_input"
   "main_window_tests|PreferencesTest.TabWalksTheFieldsAndButtonsInTheirOrder:PreferencesTest.ListLengthTakesDigitsOnlyTypedOrPasted|$real_input"
   'main_window_tests|SelectionTest.ToolbarActionsRunBusyAndEndIt|opens the viewer, whose IE web view Wine has not here'
   'main_window_tests|PreferencesTest.DirectoryRequesterStartsAtTheStoredDirectoryAndAddsTheSeparator|expects the POSIX separator'
