@@ -9,10 +9,13 @@
 # or anything failed.
 #
 #   scripts/windows-stage.sh
+#   ZQC_JOBS=2 scripts/windows-stage.sh   # parallel jobs (default 6)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win32-out"
 stage_started=$(date +%s)
+# Parallel jobs for wxMSW, the programs and the tests.
+export ZQC_JOBS=${ZQC_JOBS:-6}
 
 echo "== Windows programs (MinGW-w64, static wxMSW)"
 started=$(date +%s)
