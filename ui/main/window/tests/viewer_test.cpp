@@ -55,11 +55,13 @@ protected:
         ViewerWindow* viewer = window->viewer();
         EXPECT_NE(viewer, nullptr);
         const wxPoint place(session.preferences.ViewCodeX, session.preferences.ViewCodeY);
+        const wxSize size(session.preferences.ViewCodeWidth, session.preferences.ViewCodeHeight);
         // The window manager frames the window in steps: wait for the frame
-        // to stand at the remembered place.
+        // to stand at the remembered place with the remembered size, so that
+        // no late step of the framing undoes what a test does next.
         WaitUntil([&] {
             return viewer->IsShownOnScreen() && viewer->GetPosition() == place &&
-                   viewer->ClientToScreen(wxPoint(0, 0)) != place;
+                   viewer->ClientToScreen(wxPoint(0, 0)) != place && viewer->GetClientSize() == size;
         });
         PumpEvents();
         return *viewer;
