@@ -2,13 +2,61 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <cstdint>
+#include <new>
+#include <optional>
 
 namespace zqc {
 
 namespace {
 
-constexpr std::size_t ReceiveChunkSize = 65535;
+// The answer grows by this much at least (or by half of what it holds), and
+// each receive may fill all of the room.
+constexpr std::size_t ReceiveStep = std::size_t{256} << 10;
+// The step within a reservation.
+constexpr std::size_t ReservedStep = std::size_t{1} << 20;
+
+/// Whether the blank line that ends the header lies in the first bytes of
+/// answer; the search starts a little before from, where it ended last time.
+/// headerEnd is set to the offset just past the blank line.
+bool FindHeaderEnd(std::string_view answer, std::size_t from, std::size_t& headerEnd) {
+    constexpr std::string_view Blank = "\r\n\r\n";
+    const std::size_t at = answer.find(Blank, from >= Blank.size() ? from - (Blank.size() - 1) : 0);
+    if (at == std::string_view::npos) return false;
+    headerEnd = at + Blank.size();
+    return true;
+}
+
+/// The value of the header's Content-Length line (name in any case, blanks
+/// around the value allowed); none when there is no such line or its value is
+/// not a plain decimal number.
+std::optional<std::uint64_t> ContentLength(std::string_view header) {
+    constexpr std::string_view Name = "content-length:";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::size_t lineStart = header.find('\n');
+    while (lineStart != std::string_view::npos) {
+        ++lineStart;
+        const std::size_t lineEnd = std::min(header.find('\n', lineStart), header.size());
+        const std::string_view line = header.substr(lineStart, lineEnd - lineStart);
+        if (line.size() > Name.size() &&
+            std::equal(Name.begin(), Name.end(), line.begin(), [&](char n, char c) { return n == lower(c); })) {
+            std::string_view value = line.substr(Name.size());
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
+                value.remove_suffix(1);
+            }
+            if (value.empty() || value.size() > 18) return std::nullopt;
+            std::uint64_t length = 0;
+            for (const char c : value) {
+                if (c < '0' || c > '9') return std::nullopt;
+                length = length * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+            return length;
+        }
+        lineStart = lineEnd < header.size() ? lineEnd : std::string_view::npos;
+    }
+    return std::nullopt;
+}
 
 // Letters, digits, the unreserved marks and the reserved characters that do
 // not delimit a query ("&", "=", "+" and "#" would cut or change the value at
@@ -21,6 +69,18 @@ constexpr std::array<bool, 256> KeptBytes = [] {
     for (const char c : std::string_view("-_.!~*'();/?:@$,")) kept[static_cast<unsigned char>(c)] = true;
     return kept;
 }();
+
+/// How large the answer whose header is header is reserved: its Content-Length
+/// plus one byte (so that the close is seen without growing it), never beyond
+/// limit. Without a length, the limit itself where address space is plenty:
+/// untouched reserved pages take no memory there, so only the bytes that come
+/// do. Otherwise 0, and the answer grows as it comes.
+std::size_t AnswerReservation(std::string_view header, std::size_t limit) {
+    if (const auto length = ContentLength(header)) {
+        return *length >= limit - header.size() ? limit : header.size() + static_cast<std::size_t>(*length) + 1;
+    }
+    return sizeof(void*) >= 8 ? limit : 0;
+}
 
 }  // namespace
 
@@ -74,24 +134,50 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
         return result;
     }
     // Reading starts at once: the answer is taken as it comes, and each wait
-    // ends as soon as bytes are there.
+    // ends as soon as bytes are there. The bytes go straight into the answer,
+    // which is reserved whole once the header is in (see AnswerReservation),
+    // so that a large answer is neither copied nor faulted in twice.
     const auto deadline = timeouts.AnswerDeadline();
-    const auto chunk = std::make_unique<char[]>(ReceiveChunkSize);
+    std::string& answer = result.answer;
+    std::size_t filled = 0;
+    std::size_t headerEnd = 0;
+    bool headerSeen = false;
+    std::size_t reserved = 0;
     for (;;) {
-        if (result.answer.size() >= maxAnswerBytes) {
+        if (filled >= maxAnswerBytes) {
             result.cut = true;
             break;
         }
-        const std::size_t room = std::min(ReceiveChunkSize, maxAnswerBytes - result.answer.size());
-        const Connection::Received received = connection->ReceiveBefore(chunk.get(), room, deadline);
+        if (filled == answer.size()) {
+            // Within the reservation the answer is zero-filled a step at a
+            // time, so that memory is only taken as bytes come.
+            const std::size_t next = filled < reserved ? std::min(filled + ReservedStep, reserved)
+                                                       : filled + std::max(ReceiveStep, filled / 2);
+            answer.resize(std::min(maxAnswerBytes, next));
+        }
+        const Connection::Received received =
+            connection->ReceiveBefore(answer.data() + filled, answer.size() - filled, deadline);
         if (received.end != Connection::ReceiveEnd::Bytes) {
             result.timedOut = received.end == Connection::ReceiveEnd::TimedOut;
             break;
         }
-        result.answer.append(chunk.get(), received.count);
+        const std::size_t before = filled;
+        filled += received.count;
+        if (!headerSeen) {
+            headerSeen = FindHeaderEnd(std::string_view(answer.data(), filled), before, headerEnd);
+            if (headerSeen) {
+                reserved = AnswerReservation(std::string_view(answer.data(), headerEnd), maxAnswerBytes);
+                try {
+                    answer.reserve(reserved);
+                } catch (const std::bad_alloc&) {
+                    reserved = 0;  // the answer grows as it comes, as far as memory allows
+                }
+            }
+        }
     }
-    if (const std::size_t zero = result.answer.find('\0'); zero != std::string::npos) {
-        result.answer.resize(zero);
+    answer.resize(filled);
+    if (const std::size_t zero = answer.find('\0'); zero != std::string::npos) {
+        answer.resize(zero);
     }
     return result;
 }

@@ -128,6 +128,45 @@ TEST(ExchangeRequest, AnswerBeyondTheLimitIsCutThere) {
     EXPECT_EQ(result.answer, endless.substr(0, 100'000));
 }
 
+TEST(ExchangeRequest, ContentLengthNeverDecidesWhereTheAnswerEnds) {
+    // The announced length only sizes the answer's memory: the answer is what
+    // came until the close or the limit, whatever the header claims.
+    const std::string body = Pattern(600'000);
+    const auto head = [](std::string length) { return "HTTP/1.1 200 OK\r\n" + length + "\r\n\r\n"; };
+    struct Case {
+        const char* label;
+        std::vector<AnswerChunk> chunks;
+        std::size_t limit;
+        std::string answer;
+        bool cut;
+    };
+    const std::string exact = head("Content-Length: 600000") + body;
+    const std::string shorter = head("content-length:  1000 ") + body;
+    const std::string longer = head("Content-Length: 5000000") + body;
+    const std::string hostile = head("Content-Length: 999999999999999999") + body;
+    const std::string garbled = head("Content-Length: 12x") + body;
+    const Case cases[] = {
+        {"exact length", {{exact, 0ms}}, MaxAnswerBytes, exact, false},
+        {"header split before the length",
+         {{exact.substr(0, 20), 0ms}, {exact.substr(20, 30), 20ms}, {exact.substr(50), 20ms}},
+         MaxAnswerBytes, exact, false},
+        {"more bytes than announced", {{shorter, 0ms}}, MaxAnswerBytes, shorter, false},
+        {"closed before the announced end", {{longer, 0ms}}, MaxAnswerBytes, longer, false},
+        {"length far beyond the limit", {{hostile, 0ms}}, 100'000, hostile.substr(0, 100'000), true},
+        {"length beyond the limit, answer within it", {{hostile, 0ms}}, 700'000, hostile, false},
+        {"length that is no number", {{garbled, 0ms}}, MaxAnswerBytes, garbled, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(Chunked(c.chunks));
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick, c.limit);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.cut, c.cut);
+        EXPECT_EQ(result.answer.size(), c.answer.size());
+        EXPECT_TRUE(result.answer == c.answer);
+    }
+}
+
 TEST(ExchangeRequest, TrickledAnswerEndsAtTheAnswerDeadline) {
     // A byte every 50 ms keeps each receive short of its own limit, so only
     // the limit on the whole answer can end the exchange.
