@@ -6,6 +6,8 @@
 #include <new>
 #include <optional>
 
+#include "platform/memory.h"
+
 namespace zqc {
 
 namespace {
@@ -169,6 +171,7 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
                 reserved = AnswerReservation(std::string_view(answer.data(), headerEnd), maxAnswerBytes);
                 try {
                     answer.reserve(reserved);
+                    platform::PreferLargePages(answer.data(), answer.capacity());
                 } catch (const std::bad_alloc&) {
                     reserved = 0;  // the answer grows as it comes, as far as memory allows
                 }
