@@ -14,6 +14,8 @@ set(zqc_man_pages)
 
 if(TARGET zqc)
   install(TARGETS zqc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The code viewer's module, which zqc looks for in lib/zqc beside its bin folder.
+  install(TARGETS zqc_viewer_module LIBRARY DESTINATION lib/zqc)
   install(FILES ${zqc_linux}/${ZQC_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${zqc_linux}/${ZQC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${PROJECT_SOURCE_DIR}/ui/app/icons/zqc.svg

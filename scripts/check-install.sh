@@ -61,7 +61,7 @@ files=(
 if [ "$gui" = 1 ]; then
   programs=(zqc "${programs[@]}")
   files+=(
-    bin/zqc share/man/man1/zqc.1
+    bin/zqc share/man/man1/zqc.1 lib/zqc/zqc-viewer.so
     "share/applications/$app_id.desktop"
     "share/metainfo/$app_id.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$app_id.svg"

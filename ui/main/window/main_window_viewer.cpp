@@ -4,6 +4,7 @@
 #include "ui/common/ui_services.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/main_window.h"
+#include "ui/viewer/window/viewer_opener.h"
 #include "ui/viewer/window/viewer_window.h"
 
 namespace zqc {
@@ -16,11 +17,12 @@ void MainWindow::OpenViewerWindow() {
     }
     // A reload may have ended the busy state while a viewer was open: the new
     // one takes its place.
-    if (viewer_ != nullptr) viewer_->Replace();
-    viewer_ = new ViewerWindow(this, session_, [this] {
+    if (viewer_ != nullptr) ReplaceViewer(*viewer_);
+    viewer_ = OpenViewer(this, session_, [this] {
         viewer_ = nullptr;
         SetBusy(false);
     });
+    if (viewer_ == nullptr) SetBusy(false);
 }
 
 }  // namespace zqc
