@@ -253,7 +253,7 @@ void PrintList(const ContributionLibrary& library, const ContributionFilter& fil
         const Contribution record = library.Contributions[static_cast<std::size_t>(index)];
         const std::vector<std::string> columns = ContributionRowColumns(record);
         for (const std::string& column : columns) out << EscapeField(column) << '\t';
-        out << EscapeField(std::string(record.hostfile)) << '\t' << EscapeField(std::string(record.file)) << '\n';
+        out << EscapeField(record.hostfile) << '\t' << EscapeField(record.file) << '\n';
     }
 }
 
@@ -270,7 +270,7 @@ int ListLoadExitStatus(const ListLoadOutcome& outcome) {
     return ExitRefused;
 }
 
-std::string EscapeField(const std::string& text) {
+std::string EscapeField(std::string_view text) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/tcp.h"
@@ -61,7 +62,7 @@ int ListLoadExitStatus(const ListLoadOutcome& outcome);
 /// backslash written as \t, \r, \n and \\, and every other byte below 0x20,
 /// 0x7F and the bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
 /// 0x90, 0x9D) as \xNN with upper-case hex digits.
-std::string EscapeField(const std::string& text);
+std::string EscapeField(std::string_view text);
 
 /// The message for a server setting that is not a server: the setting, where
 /// it came from and what it must look like, UTF-8, beginning "zqc-cli: ".

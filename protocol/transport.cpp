@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "core/text.h"
 #include "platform/memory.h"
 
 namespace zqc {
@@ -33,20 +34,15 @@ bool FindHeaderEnd(std::string_view answer, std::size_t from, std::size_t& heade
 /// around the value allowed); none when there is no such line or its value is
 /// not a plain decimal number.
 std::optional<std::uint64_t> ContentLength(std::string_view header) {
-    constexpr std::string_view Name = "content-length:";
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    constexpr std::string_view Name = "Content-Length:";
     std::size_t lineStart = header.find('\n');
     while (lineStart != std::string_view::npos) {
         ++lineStart;
         const std::size_t lineEnd = std::min(header.find('\n', lineStart), header.size());
-        const std::string_view line = header.substr(lineStart, lineEnd - lineStart);
-        if (line.size() > Name.size() &&
-            std::equal(Name.begin(), Name.end(), line.begin(), [&](char n, char c) { return n == lower(c); })) {
-            std::string_view value = line.substr(Name.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
-                value.remove_suffix(1);
-            }
+        std::string_view line = header.substr(lineStart, lineEnd - lineStart);
+        if (line.size() > Name.size() && EqualsIgnoreAsciiCase(line.substr(0, Name.size()), Name)) {
+            if (line.back() == '\r') line.remove_suffix(1);
+            const std::string_view value = TrimBlanksAndTabs(line.substr(Name.size()));
             if (value.empty() || value.size() > 18) return std::nullopt;
             std::uint64_t length = 0;
             for (const char c : value) {
