@@ -51,13 +51,25 @@ http {
   server { listen 127.0.0.1:$nginx_port reuseport; root $work/www; }
 }
 CONF
+# nginx's workers drop root for an unprivileged user, who must be able to read the file.
+chmod 755 "$work" "$work/www" "$work/www/zqc"
+chmod 644 "$work/www$path"
 nginx -c "$work/nginx.conf" -p "$work"
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$nginx_port$path" -o /dev/null && break; sleep 0.05; done
+# Both must send the same bytes, or the comparison means nothing.
+curl -sf "http://127.0.0.1:$nginx_port$path" -o "$work/from-nginx" || { echo "nginx does not serve $path" >&2; exit 1; }
+cmp -s "$work/www$path" "$work/from-nginx" || { echo "nginx serves other bytes than zqc-server" >&2; exit 1; }
 
-rate() {  # URL [wrk options...]: requests per second
-  local url=$1
+rate() {  # URL [wrk options...]: requests per second; stops on any error answer
+  local url=$1 report
   shift
-  wrk -t4 -c64 -d"${seconds}s" "$@" "$url" | sed -n 's/^Requests\/sec: *\([0-9.]*\)/\1/p'
+  report=$(wrk -t4 -c64 -d"${seconds}s" "$@" "$url")
+  if grep -q -e 'Non-2xx' -e 'Socket errors' <<<"$report"; then
+    echo "errors from $url:" >&2
+    echo "$report" >&2
+    exit 1
+  fi
+  sed -n 's/^Requests\/sec: *\([0-9.]*\)/\1/p' <<<"$report"
 }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 echo "list answer: $(stat -c %s "$work/www$path") bytes; $threads threads each; wrk -t4 -c64 -d${seconds}s," \
