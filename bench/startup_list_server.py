@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """A list server for bench/startup_paint.sh: answers every request on
 127.0.0.1 with one list answer of RECORDS records, then closes, as the
-contribution server does. Prints its port on the first line once it listens.
+contribution server does. DELAY_MS holds each answer back that long after its
+request came, as a distant server's round trips and work would. Prints its
+port on the first line once it listens.
 
-usage: startup_list_server.py [RECORDS]
+usage: startup_list_server.py [RECORDS [DELAY_MS]]
 """
 import socket
 import sys
 import threading
+import time
 
 
 def list_answer(records):
@@ -22,7 +25,7 @@ def list_answer(records):
     return (head + "".join(pieces)).encode("latin-1")
 
 
-def serve(connection, answer):
+def serve(connection, answer, delay):
     with connection:
         request = b""
         while b"\r\n\r\n" not in request:
@@ -30,6 +33,7 @@ def serve(connection, answer):
             if not got:
                 return
             request += got
+        time.sleep(delay)
         connection.sendall(answer)
         connection.shutdown(socket.SHUT_WR)
         try:
@@ -41,13 +45,14 @@ def serve(connection, answer):
 
 def main():
     answer = list_answer(int(sys.argv[1]) if len(sys.argv) > 1 else 1000)
+    delay = (int(sys.argv[2]) if len(sys.argv) > 2 else 0) / 1000
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
     print(listener.getsockname()[1], flush=True)
     while True:
         connection, _ = listener.accept()
-        threading.Thread(target=serve, args=(connection, answer), daemon=True).start()
+        threading.Thread(target=serve, args=(connection, answer, delay), daemon=True).start()
 
 
 if __name__ == "__main__":

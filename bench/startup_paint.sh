@@ -6,10 +6,12 @@
 # selection colour side by side (xdotool finds the window, xwd grabs it). Prints
 # every run, the medians and the ratio zqc / frame.
 #
-#   bench/startup_paint.sh [BUILD_DIR [RUNS [RECORDS]]]
+#   bench/startup_paint.sh [BUILD_DIR [RUNS [RECORDS [DELAY_MS]]]]
 #
 # BUILD_DIR (default build-bench) holds ui/app/zqc and bench/minimal_list_frame;
-# RECORDS (default 1000) is the size of the list answer. ZQC_SELECTION_RGB sets
+# RECORDS (default 1000) is the size of the list answer; DELAY_MS (default 0)
+# holds each answer back, as a distant server would (the frame reads nothing,
+# so it is the yardstick of the loopback case only). ZQC_SELECTION_RGB sets
 # the selection colour (default 3584E4, the GTK theme's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,7 @@ fi
 build=$(cd "${1:-build-bench}" && pwd)
 runs=${2:-15}
 records=${3:-1000}
+delay=${4:-0}
 rgb=${ZQC_SELECTION_RGB:-3584E4}
 zqc=$build/ui/app/zqc
 frame=$build/bench/minimal_list_frame
@@ -39,7 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-python3 "$root/bench/startup_list_server.py" "$records" >"$work/port" &
+python3 "$root/bench/startup_list_server.py" "$records" "$delay" >"$work/port" &
 server_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -n 1 "$work/port")
@@ -95,4 +98,4 @@ for run in $(seq "$runs"); do
 done
 frame_median=$(median <"$work/frame.ms")
 zqc_median=$(median <"$work/zqc.ms")
-echo "median: frame ${frame_median} ms, zqc ${zqc_median} ms ($records records), ratio $(awk -v z="$zqc_median" -v f="$frame_median" 'BEGIN { printf "%.2f", z / f }')"
+echo "median: frame ${frame_median} ms, zqc ${zqc_median} ms ($records records, answered after ${delay} ms), ratio $(awk -v z="$zqc_median" -v f="$frame_median" 'BEGIN { printf "%.2f", z / f }')"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,11 @@ ListLoadOutcome CheckListExchange(const ExchangeResult& exchange);
 /// The message that tells the user why a load failed; the not-connected text
 /// for NotConnected, the others naming the server. Empty for Loaded.
 std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConfig& server);
+
+/// The list exchange of a load, started on a thread of its own so that the
+/// caller can go on meanwhile (its get() waits for the answer). Where no thread
+/// can be started, the exchange runs in get() instead.
+std::future<ExchangeResult> StartListExchange(const ServerConfig& server, const platform::TcpTimeouts& timeouts = {});
 
 /// A whole list load without windows: resets the counts, exchanges the list
 /// request and, when CheckListExchange finds it fit, applies the answer. On any

@@ -1,5 +1,7 @@
 #include "protocol/list.h"
 
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "protocol/protocol_texts.h"
@@ -41,6 +43,15 @@ std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConf
         case ListLoadResult::TooLarge: return ProtocolTexts::ListTooLarge(name);
     }
     return {};
+}
+
+std::future<ExchangeResult> StartListExchange(const ServerConfig& server, const platform::TcpTimeouts& timeouts) {
+    auto exchange = [server, timeouts] { return ExchangeRequest(server, BuildListRequest(server), timeouts); };
+    try {
+        return std::async(std::launch::async, exchange);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, exchange);
+    }
 }
 
 ListLoadOutcome LoadContributionList(ContributionLibrary& library, const ServerConfig& server,

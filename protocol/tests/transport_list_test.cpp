@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 
 #include "core/language.h"
@@ -80,6 +81,30 @@ TEST_F(LoadContributionListTest, SendsExactRequestAndAppliesTheAnswer) {
     EXPECT_EQ(CategoryCount("C002"), 2);
     EXPECT_EQ(CategoryCount("C032"), 1);
     EXPECT_EQ(library.contributors, (Contributors{"Ann", "Bob"}));
+}
+
+// The exchange runs while the caller goes on: the server has the request
+// before anyone waits for the answer, which is the whole answer.
+TEST(StartListExchange, SendsTheRequestWithoutBeingWaitedFor) {
+    test::LoopbackServer server(test::CannedAnswer(ListAnswer));
+    std::future<ExchangeResult> started = StartListExchange(Loopback(server.Port()), Quick);
+
+    EXPECT_EQ(server.FirstRequest(), BuildListRequest(Loopback(server.Port())));
+    const ExchangeResult result = started.get();
+    EXPECT_EQ(result.answer, ListAnswer);
+    EXPECT_EQ(CheckListExchange(result), ListLoadResult::Loaded);
+}
+
+TEST(StartListExchange, BringsAFailureAsTheExchangeWould) {
+    EXPECT_TRUE(StartListExchange(Loopback(test::UnusedLoopbackPort()), Quick).get().notConnected);
+
+    ConnectionScript late;
+    late.answer = {{ListAnswer, 2s}};
+    test::LoopbackServer server(late);
+    platform::TcpTimeouts timeouts = Quick;
+    timeouts.receive = 200ms;
+    const ExchangeResult result = StartListExchange(Loopback(server.Port()), timeouts).get();
+    EXPECT_EQ(CheckListExchange(result), ListLoadResult::TimedOut);
 }
 
 TEST_F(LoadContributionListTest, NotConnectedKeepsRecordsAndLeavesCountsAtZero) {

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "core/language.h"
 #include "core/password_store.h"
 #include "core/preferences.h"
 #include "platform/desktop.h"
 #include "platform/tcp.h"
+#include "protocol/list.h"
 #include "ui/app/program_icon.h"
 #include "ui/app/server_choice.h"
 #include "ui/app/toolkit.h"
@@ -60,16 +62,23 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
         Ui().ShowMessage(nullptr, "Information", BadServerSettingText(server.setting), MessageButtons::Ok);
     }
 
+    // The list exchange needs no window: it runs while the window is built, so
+    // that a server that has answered by then has its list in the first drawing.
+    std::future<ExchangeResult> listExchange = StartListExchange(session.server, session.timeouts);
     auto* window = new MainWindow(session);
     UseProgramIcon(*window);
     window->ApplyLanguage();
     // All counts are still 0; FillCategoryList puts the category table in place.
     window->FillCategoryList();
     window->ShowBusyWindow(true, "");
-    // The load holds the GUI thread until the server has answered: the window
-    // is drawn first, or a slow server would leave it blank.
-    WaitUntilDrawn(*window, FirstDrawLimit);
-    window->LoadContributionList();
+    // The load holds the GUI thread until the server has answered: a window
+    // still waiting is drawn first, or a slow server would leave it blank. An
+    // answer that comes before that drawing is in the first one.
+    const auto answered = [&listExchange] {
+        return listExchange.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (!answered()) WaitUntilDrawn(*window, FirstDrawLimit, answered);
+    window->LoadContributionList(std::move(listExchange));
     window->FillContributorCombo();
     window->SelectTopContribution();
     return *window;

@@ -3,6 +3,7 @@
 // Windows controls there).
 
 #include <chrono>
+#include <functional>
 
 class wxIconBundle;
 class wxTopLevelWindow;
@@ -24,9 +25,11 @@ bool ScrollBarsAlwaysShown();
 void UseAsDefaultIcon(const wxIconBundle& bundle);
 
 /// Handles the window events (not the user's input) until window, just shown,
-/// has been drawn on the screen, or limit has passed; true when it was drawn.
+/// has been drawn on the screen, or limit has passed, or stopEarly (when
+/// given) is true; true when it was drawn.
 /// Start-up calls it before the list load, which holds the GUI thread while
 /// the server answers: without it a slow server leaves a blank window.
-bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit);
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit,
+                    const std::function<bool()>& stopEarly = {});
 
 }  // namespace zqc

@@ -59,7 +59,8 @@ void UseAsDefaultIcon(const wxIconBundle& bundle) {
     g_list_free(pictures);
 }
 
-bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit) {
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit,
+                    const std::function<bool()>& stopEarly) {
     GtkWidget* widget = window.GetHandle();
     if (widget == nullptr || !window.IsShown()) return false;
     bool drawn = false;
@@ -68,10 +69,11 @@ bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds limit) {
     // serves. The UI category leaves the user's input queued for later.
     const wxEventLoopGuarantor loop;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!drawn && std::chrono::steady_clock::now() < deadline) {
+    const auto done = [&] { return drawn || (stopEarly && stopEarly()); };
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         gdk_display_flush(gtk_widget_get_display(widget));
         if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) active->YieldFor(wxEVT_CATEGORY_UI);
-        if (!drawn) wxMilliSleep(5);
+        if (!done()) wxMilliSleep(5);
     }
     g_signal_handler_disconnect(widget, handler);
     return drawn;

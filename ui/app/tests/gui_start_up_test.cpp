@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
 #include <wx/listctrl.h>
@@ -13,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -271,6 +273,52 @@ TEST(WaitUntilDrawn, ReturnsOnceANewWindowIsOnTheScreen) {
     EXPECT_GE(paints, 1) << "its gadgets were painted as well";
     frame->Destroy();
     test::PumpEvents(100ms);
+}
+
+// Notes when the first paint of any window comes.
+class FirstPaint final : public wxEventFilter {
+public:
+    FirstPaint() { wxEvtHandler::AddFilter(this); }
+    ~FirstPaint() override { wxEvtHandler::RemoveFilter(this); }
+    FirstPaint(const FirstPaint&) = delete;
+    FirstPaint& operator=(const FirstPaint&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_PAINT && !at) at = std::chrono::steady_clock::now();
+        return Event_Skip;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> at;
+};
+
+// The list is asked for while the window is being built. Whether the answer
+// is in before the window is drawn or comes long after, the load happens once
+// and start-up ends with the list filled; a late answer finds the window
+// drawn already.
+TEST_F(StartUpTest, TheListIsAskedForOnceWhetherItsAnswerIsEarlyOrLate) {
+    SetLocale("en_US.UTF-8");
+    for (const auto pause : {0ms, 1500ms}) {
+        SCOPED_TRACE(pause.count());
+        test::ConnectionScript script;
+        script.answer = {{ThreeRecordAnswer(), pause}};
+        test::LoopbackServer server(script);
+        FirstPaint paint;
+        const auto started = std::chrono::steady_clock::now();
+        StartAgainst(server.Port());
+        const auto returned = std::chrono::steady_clock::now();
+
+        EXPECT_GE(returned - started, pause);
+        EXPECT_EQ(ContributionList().GetItemCount(), 3) << "filled before start-up ends";
+        EXPECT_EQ(SelectedRow(), 0);
+        if (pause > 0ms) {
+            ASSERT_TRUE(paint.at) << "no window drawn while the server kept its answer";
+            EXPECT_LT(*paint.at, started + pause);
+        }
+        Settle();
+        EXPECT_EQ(server.Served(1).size(), 1u);
+        EXPECT_TRUE(ui_->messages.empty());
+        CloseIfOpen();
+    }
 }
 
 TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {

@@ -13,7 +13,7 @@ bool ScrollBarsAlwaysShown() { return true; }
 
 void UseAsDefaultIcon(const wxIconBundle&) {}
 
-bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds) {
+bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds, const std::function<bool()>&) {
     window.Update();
     return window.IsShown();
 }

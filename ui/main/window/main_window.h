@@ -7,11 +7,13 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "protocol/save.h"
+#include "protocol/transport.h"
 #include "ui/main/main_layout.h"
 
 class wxBitmapButton;
@@ -95,6 +97,9 @@ public:
     /// Requests the list, refills the lists; a message and the busy state when
     /// the server is unreachable.
     void LoadContributionList();
+    /// The same load, its exchange already under way (StartListExchange):
+    /// waits for its answer under the wait cursor.
+    void LoadContributionList(std::future<ExchangeResult> started);
 
     /// Takes the contribution of the selected row as the selected one and sets
     /// the buttons that apply (unless busy); with no selected row nothing changes.
@@ -174,6 +179,9 @@ private:
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
     void ReplaceContributionRows(std::vector<int> rows);
+    /// The list load around exchange, which brings the server's answer; under
+    /// the wait cursor when showWait.
+    void LoadFromExchange(const std::function<ExchangeResult()>& exchange, bool showWait);
     /// The five buttons that act on a row: off while no row is selected.
     void DisableRowButtons();
     /// The hook where an open editor and preferences window get closed before

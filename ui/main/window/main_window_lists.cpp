@@ -1,6 +1,9 @@
 // MainWindow: the category list, the contributor combo, the contribution list
 // and the list load that refills them.
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <utility>
 
 #include <wx/checkbox.h>
@@ -63,12 +66,26 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
 }
 
 void MainWindow::LoadContributionList() {
+    LoadFromExchange(
+        [this] { return ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts); },
+        true);
+}
+
+void MainWindow::LoadContributionList(std::future<ExchangeResult> started) {
+    // An answer already in needs no wait cursor.
+    const bool answered = started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    LoadFromExchange([&started] { return started.get(); }, !answered);
+}
+
+void MainWindow::LoadFromExchange(const std::function<ExchangeResult()>& exchange, bool showWait) {
     ResetCounts(session_.library);
     ReplaceContributionRows({});
     ExchangeResult result;
-    WaitForServer(*this, [&] {
-        result = ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts);
-    });
+    if (showWait) {
+        WaitForServer(*this, [&] { result = exchange(); });
+    } else {
+        result = exchange();
+    }
     // A server that failed, stalled or sent too much gives no library: shown
     // like an unreachable one, never as an empty list.
     const ListLoadOutcome outcome = CheckListExchange(result);
