@@ -66,7 +66,10 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     // that a server that has answered by then has its list in the first drawing.
     std::future<ExchangeResult> listExchange = StartListExchange(session.server, session.timeouts);
     auto* window = new MainWindow(session);
-    UseProgramIcon(*window);
+    // The window manager reads the icons (the large sizes weigh hundreds of
+    // kilobytes) as it maps the window: given once the window is up, they do
+    // not hold back its first drawing.
+    window->CallAfter([window] { UseProgramIcon(*window); });
     window->ApplyLanguage();
     // All counts are still 0; FillCategoryList puts the category table in place.
     window->FillCategoryList();

@@ -250,6 +250,8 @@ TEST_F(StartUpTest, ScrollBarsShowAtAllTimesAndTheWindowCarriesTheProgramsIcon) 
     MainWindow& window = StartAgainst(server.Port());
     EXPECT_TRUE(ScrollBarsAlwaysShown()) << "no overlay scroll bars that hide until the pointer comes near";
 
+    // The icons come once the window is up.
+    EXPECT_TRUE(test::PumpEventsUntil([&] { return window.GetIcons().GetIconCount() > 0; }, 3000ms));
     const wxIconBundle icons = window.GetIcons();
     ASSERT_EQ(icons.GetIconCount(), ProgramIconPngs().size());
     for (std::size_t k = 0; k < icons.GetIconCount(); ++k) {
