@@ -26,6 +26,8 @@ namespace {
 // Long enough for a window manager to frame the window; a display that takes
 // longer still gets the list, only without the window drawn first.
 constexpr std::chrono::milliseconds FirstDrawLimit{2000};
+// From the end of the start-up until the toolkit's animations are back.
+constexpr std::chrono::milliseconds AnimationPause{1000};
 
 std::optional<std::string> ServerVariable() {
     const char* value = std::getenv("ZQC_SERVER");
@@ -39,6 +41,7 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     // ProgramVersion is fixed when the program is built (core/app_state.h).
     platform::ShowWindowContentsWhileDragging();
     ShowScrollBarsAlways();
+    PauseAnimations();
     DecodeIcons();
     // Its result is not looked at: a failed start shows up as an unreachable server.
     platform::StartNetwork();
@@ -84,6 +87,8 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     window->LoadContributionList(std::move(listExchange));
     window->FillContributorCombo();
     window->SelectTopContribution();
+    // Long enough for the first drawings and the window's first activation.
+    ResumeAnimationsAfter(AnimationPause);
     return *window;
 }
 

@@ -19,6 +19,20 @@ void ShowScrollBarsAlways();
 /// True when the toolkit shows scroll bars at all times (after ShowScrollBarsAlways).
 bool ScrollBarsAlwaysShown();
 
+/// Turns the toolkit's animations off until ResumeAnimationsAfter: while the
+/// main window first comes up, they would only fade each of its controls from
+/// the unfocused look to the focused one, drawing the window again and again.
+/// A no-op where animations are already off, or where the toolkit has none
+/// (Windows). Call once the toolkit has started.
+void PauseAnimations();
+
+/// Gives the animations back delay from now (the desktop's setting again), when
+/// PauseAnimations turned them off.
+void ResumeAnimationsAfter(std::chrono::milliseconds delay);
+
+/// True while the toolkit animates (false where it has no animations).
+bool AnimationsOn();
+
 /// Makes bundle the icon of every window the program opens from now on that
 /// sets none of its own (GTK's default icon list); a no-op on Windows, where
 /// the program file's icon serves.

@@ -5,6 +5,8 @@
 #include "ui/app/toolkit.h"
 
 #include <gtk/gtk.h>
+
+#include <algorithm>
 #include <wx/bitmap.h>
 #include <wx/evtloop.h>
 #include <wx/iconbndl.h>
@@ -16,6 +18,10 @@ namespace zqc {
 namespace {
 
 constexpr const char* OverlaySetting = "gtk-overlay-scrolling";
+constexpr const char* AnimationSetting = "gtk-enable-animations";
+
+bool animationsPaused = false;
+guint animationsResume = 0;  // the pending resume, 0 when none
 
 // The settings when they know the overlay switch (GTK 3.24.9 and later).
 GtkSettings* SettingsWithOverlaySwitch() {
@@ -36,6 +42,38 @@ void ShowScrollBarsAlways() {
     if (GtkSettings* settings = SettingsWithOverlaySwitch()) {
         g_object_set(settings, OverlaySetting, FALSE, nullptr);
     }
+}
+
+void PauseAnimations() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr || animationsPaused || !AnimationsOn()) return;
+    g_object_set(settings, AnimationSetting, FALSE, nullptr);
+    animationsPaused = true;
+}
+
+void ResumeAnimationsAfter(std::chrono::milliseconds delay) {
+    if (!animationsPaused) return;
+    // The latest call sets the time.
+    if (animationsResume != 0) g_source_remove(animationsResume);
+    animationsResume = g_timeout_add(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count())),
+                                     [](gpointer) -> gboolean {
+                                         // Back to following the desktop, rather than a value of the program's.
+                                         if (GtkSettings* settings = gtk_settings_get_default()) {
+                                             gtk_settings_reset_property(settings, AnimationSetting);
+                                         }
+                                         animationsPaused = false;
+                                         animationsResume = 0;
+                                         return G_SOURCE_REMOVE;
+                                     },
+                                     nullptr);
+}
+
+bool AnimationsOn() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return false;
+    gboolean on = FALSE;
+    g_object_get(settings, AnimationSetting, &on, nullptr);
+    return on != FALSE;
 }
 
 bool ScrollBarsAlwaysShown() {

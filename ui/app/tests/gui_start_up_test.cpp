@@ -261,6 +261,19 @@ TEST_F(StartUpTest, ScrollBarsShowAtAllTimesAndTheWindowCarriesTheProgramsIcon) 
     }
 }
 
+// While the window first comes up, no control fades from the unfocused look
+// to the focused one; then the desktop's setting holds again.
+TEST_F(StartUpTest, AnimationsRestWhileTheWindowComesUp) {
+    // A pause left by an earlier start-up of this process ends first.
+    ASSERT_TRUE(test::PumpEventsUntil([] { return AnimationsOn(); }, 3000ms)) << "the toolkit's default is on";
+    test::LoopbackServer server(test::CannedAnswer(ThreeRecordAnswer()));
+    StartAgainst(server.Port());
+    EXPECT_FALSE(AnimationsOn());
+    const auto returned = std::chrono::steady_clock::now();
+    EXPECT_TRUE(test::PumpEventsUntil([] { return AnimationsOn(); }, 3000ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - returned, 500ms);
+}
+
 TEST(WaitUntilDrawn, ReturnsOnceANewWindowIsOnTheScreen) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "drawn", wxPoint(20, 20), wxSize(200, 100));
     auto* panel = new wxPanel(frame);

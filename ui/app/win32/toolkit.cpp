@@ -11,6 +11,12 @@ void ShowScrollBarsAlways() {}
 
 bool ScrollBarsAlwaysShown() { return true; }
 
+void PauseAnimations() {}
+
+void ResumeAnimationsAfter(std::chrono::milliseconds) {}
+
+bool AnimationsOn() { return false; }
+
 void UseAsDefaultIcon(const wxIconBundle&) {}
 
 bool WaitUntilDrawn(wxTopLevelWindow& window, std::chrono::milliseconds, const std::function<bool()>&) {
