@@ -312,7 +312,7 @@ public:
 // drawn already.
 TEST_F(StartUpTest, TheListIsAskedForOnceWhetherItsAnswerIsEarlyOrLate) {
     SetLocale("en_US.UTF-8");
-    for (const auto pause : {0ms, 1500ms}) {
+    for (const auto pause : {0ms, 2500ms}) {
         SCOPED_TRACE(pause.count());
         test::ConnectionScript script;
         script.answer = {{ThreeRecordAnswer(), pause}};
