@@ -1,5 +1,7 @@
 #include "fetch/download.h"
 
+#include <chrono>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -14,6 +16,10 @@ namespace {
 
 // Large receives keep the per-call cost small against the copy to the file.
 constexpr std::size_t ReceiveBufferSize = 256 * 1024;
+// Each byte that comes adds to the whole answer's limit as if it had come at
+// this rate: a large file over a slow line still arrives whole, a trickle
+// still ends.
+constexpr std::uint64_t SlowestBytesPerSecond = 16 * 1024;
 
 // What DownloadText's temporary file is named after; the file itself gets a
 // hidden, suffixed name, so it never meets a downloaded file.
@@ -67,11 +73,14 @@ DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts&
 
     // The whole answer has a limit too, so that a server that trickles its
     // bytes cannot hold the download for ever.
-    const auto deadline = timeouts.AnswerDeadline();
+    const auto firstDeadline = timeouts.AnswerDeadline();
+    std::uint64_t receivedBytes = 0;
     using ReceiveEnd = platform::TcpConnection::ReceiveEnd;
     std::vector<char> buffer(ReceiveBufferSize);
     for (;;) {
+        const auto deadline = firstDeadline + std::chrono::milliseconds(receivedBytes * 1000 / SlowestBytesPerSecond);
         const auto received = connection->ReceiveBefore(buffer.data(), buffer.size(), deadline);
+        receivedBytes += received.count;
         if (received.end == ReceiveEnd::TimedOut || received.end == ReceiveEnd::Failed) {
             // The server stalled past a time limit, or the connection broke.
             return ResultOf(parser.state() == DownloadAnswerParser::State::Head ? DownloadStatus::NoAnswer

@@ -202,6 +202,22 @@ TEST_F(DownloadTest, ATrickledAnswerIsCutAtTheAnswerLimitAndLeavesNothing) {
     EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
 }
 
+// A large file that keeps coming at a fair rate is no trickle: it arrives
+// whole though it takes longer than the answer limit.
+TEST_F(DownloadTest, AFileThatKeepsComingOutlastsTheAnswerLimit) {
+    const std::string piece(32 * 1024, 'z');
+    std::vector<AnswerChunk> chunks(8, AnswerChunk{piece, 100ms});
+    chunks.insert(chunks.begin(),
+                  AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(8 * piece.size()) + "\r\n\r\n", 0ms});
+    LoopbackServer server(Script(chunks));
+    platform::TcpTimeouts timeouts = Quick;
+    timeouts.answer = 400ms;
+
+    const DownloadResult result = DownloadFile(Loopback(server.Port()), timeouts, kHostfile, Directory(), "Demo.zq");
+    EXPECT_EQ(result.status, DownloadStatus::Ok);
+    EXPECT_EQ(ReadBytes(dir_.File("Demo.zq")).size(), 8 * piece.size());
+}
+
 TEST_F(DownloadTest, ARefusedConnectionIsNotConnected) {
     const DownloadResult result =
         DownloadFile(Loopback(test::UnusedLoopbackPort()), Quick, kHostfile, Directory(), "Demo.zq");
