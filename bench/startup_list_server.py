@@ -25,7 +25,7 @@ def list_answer(records):
     return (head + "".join(pieces)).encode("latin-1")
 
 
-def serve(connection, answer, delay):
+def serve(connection, answer, delay=0):
     with connection:
         request = b""
         while b"\r\n\r\n" not in request:

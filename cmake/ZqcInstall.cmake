@@ -74,8 +74,8 @@ if(ZQC_TESTS)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(zqc_refused_fuzz ${PROJECT_BINARY_DIR}/fuzz-refusal-check)
     add_test(NAME configure_fuzz_needs_clang
-      COMMAND sh -c "rm -rf \"$1\" && cmake -S \"$2\" -B \"$1\" -DZQC_FUZZ=ON -DCMAKE_CXX_COMPILER=\"$3\" 2>&1; status=$?; rm -rf \"$1\"; exit $status"
-        sh ${zqc_refused_fuzz} ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER})
+      COMMAND sh -c "rm -rf \"$1\" && \"$4\" -S \"$2\" -B \"$1\" -DZQC_FUZZ=ON -DCMAKE_CXX_COMPILER=\"$3\" 2>&1; status=$?; rm -rf \"$1\"; exit $status"
+        sh ${zqc_refused_fuzz} ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
     set_tests_properties(configure_fuzz_needs_clang PROPERTIES TIMEOUT 120
       PASS_REGULAR_EXPRESSION "ZQC_FUZZ=ON needs Clang")
   endif()

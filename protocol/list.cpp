@@ -272,16 +272,19 @@ void SortEntries(std::string_view text, std::vector<SortEntry>& entries) {
     });
 }
 
+// items in the order of the sorted entries.
+template <typename Item>
+void PutInOrder(std::vector<Item>& items, const std::vector<SortEntry>& entries) {
+    std::vector<Item> ordered;
+    ordered.reserve(entries.size());
+    for (const SortEntry& entry : entries) ordered.push_back(items[entry.index]);
+    items = std::move(ordered);
+}
+
 // Puts the records and their facts in the order of the sorted entries.
 void Reorder(ContributionRecords::Storage& storage, const std::vector<SortEntry>& entries) {
-    std::vector<StoredRecord> records;
-    records.reserve(entries.size());
-    for (const SortEntry& entry : entries) records.push_back(storage.records[entry.index]);
-    storage.records = std::move(records);
-    std::vector<ContributionFacts> facts;
-    facts.reserve(entries.size());
-    for (const SortEntry& entry : entries) facts.push_back(storage.facts[entry.index]);
-    storage.facts = std::move(facts);
+    PutInOrder(storage.records, entries);
+    PutInOrder(storage.facts, entries);
 }
 
 // The hostfile of a stored record: answer field 3 of its piece.

@@ -163,7 +163,7 @@ class Checker:
         for path in glob.glob(os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True) + glob.glob(
             os.path.join(ROOT, "cmake", "*.cmake")
         ):
-            if "/build" in os.path.relpath(path, ROOT).split(os.sep)[0]:
+            if os.path.relpath(path, ROOT).split(os.sep)[0].startswith("build"):
                 continue
             text = open(path, encoding="utf-8", errors="replace").read()
             names.update(re.findall(r"option\((\w+)", text))

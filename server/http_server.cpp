@@ -181,8 +181,6 @@ private:
     void Guarded(Step&& step) {
         try {
             step();
-        } catch (const std::bad_alloc&) {
-            FailOutOfMemory();
         } catch (const std::exception&) {
             FailOutOfMemory();
         }

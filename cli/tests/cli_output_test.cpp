@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/tests/cli_run.h"
 #include "protocol/list.h"
+#include "tests/support/list_records.h"
 #include "tests/support/loopback_server.h"
 
 namespace zqc::cli {
@@ -19,15 +20,11 @@ using namespace std::chrono_literals;
 using test::ConnectionScript;
 
 std::string Record(const std::string& description) {
-    const std::vector<std::string> fields = {"C1300000000.000.xml", "000", "C1300000000.000.bin", "0", "demo.zq",
-                                             "1300000000", "Bob", "pw", "4.60", " ", description, "long", "C013",
-                                             "", "1", "0", "0", ""};
-    std::string piece;
-    for (const std::string& field : fields) {
-        if (!piece.empty()) piece += FieldSeparator;
-        piece += field;
-    }
-    return piece + RecordSeparator;
+    return test::ListPiece({.xmlfile = "C1300000000.000.xml", .xmlsubv = "000", .hostfile = "C1300000000.000.bin",
+                            .download = "0", .file = "demo.zq", .date = 1300000000, .contributor = "Bob",
+                            .password = "pw", .zqversion = "4.60", .osx = " ", .sdescription = description,
+                            .ldescription = "long", .category = "C013", .tags = "", .tagwindow = "1", .taglinux = "0",
+                            .tagmac = "0", .zqpostlink = ""});
 }
 
 CliRun RunAgainst(const ConnectionScript& script, const std::vector<std::string>& command) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/language.h"
+#include "core/tests/text_pair_checks.h"
 #include "protocol/transport.h"
 #include "tests/support/loopback_server.h"
 #include "protocol/tests/protocol_test_support.h"
@@ -259,15 +260,15 @@ TEST(ListLoadFailureText, NamesTheServerAndWhatHappenedInBothLanguages) {
          "The list sent by the server zorqa.example:8080 is larger than allowed"},
         {{ListLoadResult::Loaded, 200}, "", ""},
     };
-    const std::int32_t before = CurrentLanguage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
-        SetCurrentLanguage(LanguageFrench);
-        EXPECT_EQ(ListLoadFailureText(c.outcome, server), c.french);
-        SetCurrentLanguage(LanguageEnglish);
+        {
+            const test::LanguageScope french(LanguageFrench);
+            EXPECT_EQ(ListLoadFailureText(c.outcome, server), c.french);
+        }
+        const test::LanguageScope english(LanguageEnglish);
         EXPECT_EQ(ListLoadFailureText(c.outcome, server), c.english);
     }
-    SetCurrentLanguage(before);
 }
 
 }  // namespace

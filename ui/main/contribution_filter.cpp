@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/text.h"
 #include "protocol/list.h"
 #include "ui/main/main_texts.h"
 

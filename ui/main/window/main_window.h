@@ -98,7 +98,7 @@ public:
     /// the server is unreachable.
     void LoadContributionList();
     /// The same load, its exchange already under way (StartListExchange):
-    /// waits for its answer under the wait cursor.
+    /// waits for its answer under the wait cursor unless it is in already.
     void LoadContributionList(std::future<ExchangeResult> started);
 
     /// Takes the contribution of the selected row as the selected one and sets
@@ -179,9 +179,6 @@ private:
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
     void ReplaceContributionRows(std::vector<int> rows);
-    /// The list load around exchange, which brings the server's answer; under
-    /// the wait cursor when showWait.
-    void LoadFromExchange(const std::function<ExchangeResult()>& exchange, bool showWait);
     /// The five buttons that act on a row: off while no row is selected.
     void DisableRowButtons();
     /// The hook where an open editor and preferences window get closed before

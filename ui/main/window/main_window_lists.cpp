@@ -2,7 +2,6 @@
 // and the list load that refills them.
 
 #include <chrono>
-#include <functional>
 #include <future>
 #include <utility>
 
@@ -65,26 +64,17 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
     if (!session_.state.busy) DisableRowButtons();
 }
 
-void MainWindow::LoadContributionList() {
-    LoadFromExchange(
-        [this] { return ExchangeRequest(session_.server, BuildListRequest(session_.server), session_.timeouts); },
-        true);
-}
+void MainWindow::LoadContributionList() { LoadContributionList(StartListExchange(session_.server, session_.timeouts)); }
 
 void MainWindow::LoadContributionList(std::future<ExchangeResult> started) {
-    // An answer already in needs no wait cursor.
-    const bool answered = started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    LoadFromExchange([&started] { return started.get(); }, !answered);
-}
-
-void MainWindow::LoadFromExchange(const std::function<ExchangeResult()>& exchange, bool showWait) {
     ResetCounts(session_.library);
     ReplaceContributionRows({});
     ExchangeResult result;
-    if (showWait) {
-        WaitForServer(*this, [&] { result = exchange(); });
+    // An answer already in needs no wait cursor.
+    if (started.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        result = started.get();
     } else {
-        result = exchange();
+        WaitForServer(*this, [&] { result = started.get(); });
     }
     // A server that failed, stalled or sent too much gives no library: shown
     // like an unreachable one, never as an empty list.
