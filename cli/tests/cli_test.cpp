@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/ipv6_loopback_listener.h"
 #include "tests/support/loopback_server.h"
 
 namespace zqc::cli {
@@ -300,14 +299,14 @@ TEST(CliUsage, BadServerSettingNamesWhereItCameFromWithoutTheUsage) {
 }
 
 TEST(CliServer, ReachesAnIPv6Server) {
-    test::Ipv6LoopbackListener listener("HTTP/1.0 200 OK\r\n\r\n");
-    if (!listener.Available()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto listener = test::LoopbackServer::OnIpv6(test::CannedAnswer("HTTP/1.0 200 OK\r\n\r\n"));
+    if (!listener) GTEST_SKIP() << "no IPv6 loopback here";
     CliEnvironment environment = ShortTimeouts();
     std::ostringstream out;
     std::ostringstream err;
-    const std::string server = "[::1]:" + std::to_string(listener.Port());
+    const std::string server = "[::1]:" + std::to_string(listener->Port());
     EXPECT_EQ(RunCli({"--server", server, "categories"}, out, err, environment), ExitOk) << err.str();
-    EXPECT_NE(listener.Request().find("\r\nHost: " + server + "\r\n"), std::string::npos);
+    EXPECT_NE(listener->FirstRequest().find("\r\nHost: " + server + "\r\n"), std::string::npos);
 }
 
 TEST(EscapeField, WritesControlsAndBackslashVisibly) {

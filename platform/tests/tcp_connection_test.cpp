@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tests/ipv6_loopback_listener.h"
 #include "tests/support/loopback_server.h"
 
 namespace zqc::platform {
@@ -47,14 +46,14 @@ TEST(TcpConnection, ExchangesBytesWithAddressOrName) {
 }
 
 TEST(TcpConnection, ExchangesBytesOverIPv6) {
-    test::Ipv6LoopbackListener server("pong");
-    if (!server.Available()) GTEST_SKIP() << "no IPv6 loopback here";
-    const auto connection = TcpConnection::Open("::1", server.Port(), Quick);
+    const auto server = LoopbackServer::OnIpv6(test::CannedAnswer("pong"));
+    if (!server) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto connection = TcpConnection::Open("::1", server->Port(), Quick);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->SendAll("ping\r\n\r\n"));
     std::ptrdiff_t last = 0;
     EXPECT_EQ(ReceiveUntilClosed(*connection, last), "pong");
-    EXPECT_EQ(server.Request(), "ping\r\n\r\n");
+    EXPECT_EQ(server->FirstRequest(), "ping\r\n\r\n");
 }
 
 TEST(TcpConnection, OpenFailsWithoutReachableServer) {

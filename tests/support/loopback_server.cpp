@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 #include <string_view>
 
 namespace zqc::test {
@@ -64,6 +65,26 @@ LoopbackServer::LoopbackServer(std::vector<ConnectionScript> scripts) : scripts_
         throw std::invalid_argument("LoopbackServer needs at least one script");
     }
     listener_ = loopback::BindLoopback(port_);
+    Start();
+}
+
+LoopbackServer::LoopbackServer(ConnectionScript script, loopback::Socket listener, std::uint16_t port)
+    : scripts_{std::move(script)}, listener_(listener), port_(port) {
+    Start();
+}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::OnIpv6(ConnectionScript script) {
+    std::uint16_t port = 0;
+    const loopback::Socket listener = loopback::BindLoopbackIpv6(port);
+    if (listener == loopback::kNoSocket) return nullptr;
+    try {
+        return std::unique_ptr<LoopbackServer>(new LoopbackServer(std::move(script), listener, port));
+    } catch (const std::system_error&) {
+        return nullptr;  // Listen closed the socket
+    }
+}
+
+void LoopbackServer::Start() {
     loopback::Listen(listener_, 64);
     acceptThread_ = std::thread(&LoopbackServer::AcceptLoop, this);
 }

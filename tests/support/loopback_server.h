@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,6 +71,9 @@ public:
     /// Serves the k-th connection with scripts[k]; the last script serves the
     /// ones beyond. scripts must not be empty.
     explicit LoopbackServer(std::vector<ConnectionScript> scripts);
+    /// A server of script as above, on the IPv6 loopback address ::1; null
+    /// where this machine has no IPv6 loopback.
+    static std::unique_ptr<LoopbackServer> OnIpv6(ConnectionScript script);
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
     ~LoopbackServer();
@@ -87,6 +91,8 @@ public:
     std::string FirstRequest(std::chrono::milliseconds limit = std::chrono::seconds{5});
 
 private:
+    LoopbackServer(ConnectionScript script, loopback::Socket listener, std::uint16_t port);
+    void Start();
     void AcceptLoop();
     void Serve(loopback::Socket socket, std::size_t index);
     bool WaitFor(loopback::Socket socket, loopback::Event event, loopback::Clock::time_point deadline) const;
