@@ -66,25 +66,21 @@ std::optional<wxRect> EdgeAround(const wxWindow& gadget) {
     return gadget.GetRect().Inflate(1);
 }
 
-// The toolkit takes the place when the window is made: a later move to 0, 0
-// would be lost, since that is where a new window already stands for it.
-wxPoint OpeningPosition(const Preferences& preferences) {
-    const ScreenRect place = OpeningPlace(preferences);
-    return {place.x, place.y};
-}
-
 }  // namespace
 
 static_assert(IdOf(MainGadget::LabelStayOnTop) == LabelStayOnTop && IdOf(MainGadget::DetailsText) == DetailsText &&
                   IdOf(MainGadget::LabelMac) == LabelMac,
               "MainWindowId follows the order of MainGadget");
 
-MainWindow::MainWindow(Session& session)
-    : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)), OpeningPosition(session.preferences),
+MainWindow::MainWindow(Session& session) : MainWindow(session, OpeningPlace(session.preferences)) {}
+
+// The toolkit takes the place when the window is made: a later move to 0, 0
+// would be lost, since that is where a new window already stands for it.
+MainWindow::MainWindow(Session& session, const ScreenRect& place)
+    : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)), wxPoint(place.x, place.y),
               wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       session_(session),
       self_(std::make_shared<MainWindow*>(this)) {
-    const ScreenRect place = OpeningPlace(session.preferences);
     const wxSize inner(place.width, place.height);
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));

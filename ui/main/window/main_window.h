@@ -28,6 +28,7 @@ class wxWindow;
 
 namespace zqc {
 
+struct ScreenRect;
 struct Session;
 class BusyWindow;
 class ContributionListView;
@@ -167,6 +168,8 @@ public:
     void SetActionObserver(std::function<void(MainWindowId)> observer) { actionObserver_ = std::move(observer); }
 
 private:
+    /// Opens at place, the stored one or the defaults.
+    MainWindow(Session& session, const ScreenRect& place);
     void BuildGadgets();
     void BuildContributionColumns();
     void BindEvents();
