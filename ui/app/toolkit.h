@@ -10,6 +10,12 @@ class wxTopLevelWindow;
 
 namespace zqc {
 
+/// Sets the font system reading the installed fonts, on a thread of its own
+/// (fontconfig's cache, under Pango), while the toolkit opens the display and
+/// loads its theme: the first text measured then does not wait for it. A
+/// no-op on Windows. Call before the toolkit starts, on the GUI thread.
+void StartFontLoading();
+
 /// Makes every scroll bar of the program show at all times: GTK's overlay
 /// scroll bars stay hidden until the pointer comes near, so a list would not
 /// show that it has more rows. A no-op where scroll bars always show

@@ -15,6 +15,7 @@
 #include "ui/app/command_line.h"
 #include "ui/app/parent_console.h"
 #include "ui/app/start_up.h"
+#include "ui/app/toolkit.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     options.server = commandLine.server;
     wxApp::SetInstance(new ZqcApp(std::move(options)));
 
+    zqc::StartFontLoading();
     bool started = false;
     {
         // What the toolkit logs when it cannot start would go to a message

@@ -38,6 +38,12 @@ gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
 
 }  // namespace
 
+void StartFontLoading() {
+    // The toolkit's text measures go through this same font map (the GUI
+    // thread's default); making it starts Pango's thread that reads the fonts.
+    pango_cairo_font_map_get_default();
+}
+
 void ShowScrollBarsAlways() {
     if (GtkSettings* settings = SettingsWithOverlaySwitch()) {
         g_object_set(settings, OverlaySetting, FALSE, nullptr);

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "server/tests/server_process.h"
 #include "tests/support/gui/fake_ui_services.h"
 #include "tests/support/gui/gui_test.h"
+#include "tests/support/gui/screen_pixels.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
 #include "ui/app/program_icon.h"
@@ -334,6 +336,36 @@ TEST_F(StartUpTest, TheListIsAskedForOnceWhetherItsAnswerIsEarlyOrLate) {
         EXPECT_TRUE(ui_->messages.empty());
         CloseIfOpen();
     }
+}
+
+// An answer that is in before the window is up is in its first drawing: the
+// list does not come up empty and fill a moment later. Read from the screen,
+// stopped right after that drawing.
+TEST_F(StartUpTest, TheFirstDrawingHoldsTheRowsWithTheTopOneSelected) {
+    test::LoopbackServer server(test::CannedAnswer(ThreeRecordAnswer()));
+    FirstPaint paint;
+    MainWindow& window = StartAgainst(server.Port());
+    if (paint.at) GTEST_SKIP() << "the answer came only after the window was drawn: no first drawing to look at";
+    ASSERT_TRUE(WaitUntilDrawn(window, 10s));
+
+    wxListCtrl& list = ContributionList();
+    wxRect row;
+    ASSERT_TRUE(list.GetItemRect(0, row));
+    // The row's middle, clear of its icon and of the list's edges.
+    const wxRect middle(list.ClientToScreen(wxPoint(row.x + row.width / 4, row.y + 2)),
+                        wxSize(row.width / 2, std::max(1, row.height - 4)));
+    const wxImage shown = test::ScreenPixels(middle);
+    ASSERT_TRUE(shown.IsOk());
+    const wxColour empty = list.GetBackgroundColour();
+    int highlighted = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y) {
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            if (wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)) != empty) ++highlighted;
+        }
+    }
+    EXPECT_GT(highlighted, shown.GetWidth() * shown.GetHeight() / 2)
+        << "the top row was drawn as an empty list, " << highlighted << " pixels of " << shown.GetWidth() << " x "
+        << shown.GetHeight() << " unlike the list's background";
 }
 
 TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {

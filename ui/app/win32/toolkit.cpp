@@ -7,6 +7,8 @@
 
 namespace zqc {
 
+void StartFontLoading() {}
+
 void ShowScrollBarsAlways() {}
 
 bool ScrollBarsAlwaysShown() { return true; }

@@ -31,6 +31,13 @@ public:
 void MainWindow::ShowDetails() {
     const SelectedContribution& selected = session_.selected;
     const DetailsLayout layout = DetailsLayoutFor(selected);
+    DetailsShown shown{selected.sdescription + OSSuffix(selected), layout.linkShown ? selected.zqpostlink : "",
+                       selected.ldescription, layout.textTop, layout.textHeight};
+    // A selection event or a focus change of the list often brings the same
+    // details again: building them anew would only lay the window out and
+    // draw it once more (the start-up did it three times over).
+    if (detailsShown_ == shown) return;
+    detailsShown_ = std::move(shown);
     const wxColour background = ToColour(DetailsRgb);
 
     for (wxWindow* previous : {static_cast<wxWindow*>(detailsTitle_), static_cast<wxWindow*>(detailsLink_),
@@ -53,10 +60,10 @@ void MainWindow::ShowDetails() {
                                      wxSize(DetailsGadgetWidth, DetailsTitleHeight), wxST_NO_AUTORESIZE);
     if (FontTitle().IsOk()) detailsTitle_->SetFont(FontTitle());
     detailsTitle_->SetBackgroundColour(background);
-    detailsTitle_->SetLabelText(ToWx(selected.sdescription + OSSuffix(selected)));
+    detailsTitle_->SetLabelText(ToWx(detailsShown_->title));
 
     if (layout.linkShown) {
-        detailsLinkText_ = selected.zqpostlink;
+        detailsLinkText_ = detailsShown_->link;
         const wxString link = ToWx(detailsLinkText_);
         detailsLink_ =
             new DetailsLinkCtrl(details_, DetailsLink, link, link, at(DetailsLeft, DetailsLinkTop),
@@ -75,7 +82,7 @@ void MainWindow::ShowDetails() {
     detailsText_ = new wxStaticText(details_, DetailsText, wxString(), at(DetailsLeft, layout.textTop),
                                     wxSize(DetailsGadgetWidth, layout.textHeight), wxST_NO_AUTORESIZE);
     detailsText_->SetBackgroundColour(background);
-    detailsText_->SetLabelText(ToWx(selected.ldescription));
+    detailsText_->SetLabelText(ToWx(detailsShown_->text));
 }
 
 void MainWindow::OpenDetailsLink() {

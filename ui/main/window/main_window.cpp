@@ -96,6 +96,11 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     SetToolbarTips(buttons_);
     checkStayOnTop_->SetValue(true);
 
+    // Laid out for its opening size before it is first shown: the size events
+    // of the showing then change nothing, and the list has its rows in place
+    // for the first drawing.
+    ResizeMainWindow();
+
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());
     BindEvents();
     content_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
@@ -159,7 +164,12 @@ void MainWindow::ResizeMainWindow() {
 
     categories_->SetSize(wxSize(categories_->GetSize().x, rule.categoriesHeight));
     contributions_->SetSize(wxSize(rule.contributionsWidth, rule.contributionsHeight));
-    contributions_->SetColumnWidth(DescriptionColumn, rule.descriptionColumnWidth);
+    // Setting a column's width, even to the width it has, makes the list lay
+    // its rows out again, and its next drawing is left empty for that: the
+    // first drawing of the window would come without the rows.
+    if (contributions_->GetColumnWidth(DescriptionColumn) != rule.descriptionColumnWidth) {
+        contributions_->SetColumnWidth(DescriptionColumn, rule.descriptionColumnWidth);
+    }
     const wxRect details = details_->GetRect();
     details_->SetSize(details.x, rule.detailsY, rule.detailsWidth, details.height);
     details_->SetVirtualSize(rule.detailsVirtualWidth, DetailsVirtualHeight);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,12 +218,22 @@ private:
     wxStaticText* detailsTitle_ = nullptr;
     wxGenericHyperlinkCtrl* detailsLink_ = nullptr;
     wxStaticText* detailsText_ = nullptr;
-    std::string detailsLinkText_;
+    std::string detailsLinkText_;  // what DetailsLink shows and opens
+    // What the details gadgets show now: the same details again leave them be.
+    struct DetailsShown {
+        std::string title;
+        std::string link;  // empty when DetailsLink is hidden
+        std::string text;
+        int textTop = 0;
+        int textHeight = 0;
+        bool operator==(const DetailsShown&) const = default;
+    };
+    std::optional<DetailsShown> detailsShown_;
     bool refilling_ = false;
     bool closing_ = false;                              // the gadgets are going: their last events run nothing
     bool closeAfterJob_ = false;                        // a close waits for the running upload
     std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
-                                                        // nothing  // what DetailsLink shows and opens
+                                                        // nothing
     BusyWindow* busyWindow_ = nullptr;
     // Null again once the window is gone, whoever destroyed it.
     wxWeakRef<ViewerWindow> viewer_;

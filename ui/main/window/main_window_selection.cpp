@@ -67,6 +67,10 @@ void MainWindow::SelectTopContribution() {
         ShowDetails();
     }
     contributions_->SetFocus();
+    // The list lays its rows out when it is next idle, after its next drawing,
+    // which it would leave empty for that; a size event has it done now, so
+    // that the window's first drawing shows the rows.
+    contributions_->SendSizeEvent();
 }
 
 }  // namespace zqc

@@ -93,6 +93,46 @@ TEST_F(DetailsTest, EachShowReplacesThePreviousGadgets) {
     EXPECT_EQ(window->detailsArea().GetChildren().size(), 3u);
 }
 
+// The same details shown again keep their gadgets (a focus change of the list
+// brings them again, even in the middle of a click on the link); any field
+// that differs builds them anew.
+TEST_F(DetailsTest, TheSameDetailsAgainKeepTheirGadgetsAndAnyChangeReplacesThem) {
+    struct Case {
+        const char* what;
+        const char* link;
+        const char* description;
+        const char* mac;
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"the long description", "http://a.example/", "other", "1", "other", "Demo (Window - Mac)"},
+        {"its number of lines", "http://a.example/", "x\n", "1", "x\n", "Demo (Window - Mac)"},
+        {"a system flag", "http://a.example/", "x", "0", "x", "Demo (Window)"},
+        {"the link", "http://b.example/", "x", "1", "x", "Demo (Window - Mac)"},
+        {"no link", "", "x", "1", "x", "Demo (Window - Mac)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show("http://a.example/", "x");
+        wxWindow* title = window->Gadget(MainGadget::DetailsTitle);
+        wxWindow* link = window->Gadget(MainGadget::DetailsLink);
+        wxWindow* text = window->Gadget(MainGadget::DetailsText);
+        Show("http://a.example/", "x");
+        EXPECT_EQ(window->Gadget(MainGadget::DetailsTitle), title);
+        EXPECT_EQ(window->Gadget(MainGadget::DetailsLink), link);
+        EXPECT_EQ(window->Gadget(MainGadget::DetailsText), text);
+        EXPECT_TRUE(text->IsShown());
+
+        Show(c.link, c.description, "1", "0", c.mac);
+        EXPECT_NE(window->Gadget(MainGadget::DetailsText), text) << "the details were left as they were";
+        EXPECT_EQ(FromWx(window->Gadget(MainGadget::DetailsText)->GetLabel()), c.text);
+        EXPECT_EQ(DetailsTitleText(), c.title);
+        EXPECT_EQ(window->detailsLink() != nullptr, *c.link != '\0');
+        EXPECT_EQ(window->detailsArea().GetChildren().size(), *c.link != '\0' ? 3u : 2u);
+    }
+}
+
 TEST_F(DetailsTest, LinkOpensOnlyWebAddressesThroughTheDesktop) {
     struct Case {
         const char* link;
