@@ -96,11 +96,6 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     SetToolbarTips(buttons_);
     checkStayOnTop_->SetValue(true);
 
-    // Laid out for its opening size before it is first shown: the size events
-    // of the showing then change nothing, and the list has its rows in place
-    // for the first drawing.
-    ResizeMainWindow();
-
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());
     BindEvents();
     content_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {

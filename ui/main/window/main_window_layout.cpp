@@ -156,9 +156,13 @@ void MainWindow::BuildGadgets() {
 
 void MainWindow::BuildContributionColumns() {
     // The headers are built once, in the language in force now; they keep it.
+    // The description is as wide as the opening size makes it, so that the
+    // first size event leaves the columns as they are.
+    const wxSize inner = GetClientSize();
+    const int descriptionWidth = ResizeRule(inner.x, inner.y).descriptionColumnWidth;
     for (std::size_t column = 0; column < ContributionColumns.size(); ++column) {
         contributions_->AppendColumn(ToWx(ContributionColumns[column].header()), wxLIST_FORMAT_LEFT,
-                                     ContributionColumns[column].width);
+                                     column == DescriptionColumn ? descriptionWidth : ContributionColumns[column].width);
     }
 }
 
