@@ -280,7 +280,9 @@ TEST_F(EditorPaste, LeavesTheProgramsErrorHandlerInPlace) {
 TEST_F(EditorPaste, TheFocusComesBackToTheOwnWindow) {
     SetClipboard("x");
     ASSERT_TRUE(PasteIntoEditor(editor_->Handle(), OwnHandle()));
-    EXPECT_TRUE(view_.FocusIsIn(OwnWindowId()));
+    // A busy window manager may carry the request out a moment after the
+    // paste has returned.
+    EXPECT_TRUE(test::PumpEventsUntil([&] { return view_.FocusIsIn(OwnWindowId()); }, 2s));
     if (WindowManagerRuns()) {
         EXPECT_TRUE(test::PumpEventsUntil([&] { return view_.ActiveWindow() == OwnWindowId(); }, 2s));
     }
