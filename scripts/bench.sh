@@ -28,10 +28,11 @@ for b in build-bench/bench/*_bench; do
 done
 
 # Start-up to the filled, painted list: zqc against the minimal wxWidgets
-# frame with a list, on an X server of their own.
+# frame with a list, on an X server of their own. 31 runs each: the median of
+# 15 moves by about 0.1 from one call to the next.
 if [ -x build-bench/ui/app/zqc ] && [ -x build-bench/bench/minimal_list_frame ]; then
   echo "== startup_paint"
-  bash bench/startup_paint.sh build-bench
+  bash bench/startup_paint.sh build-bench 31 1000
 fi
 
 # A 100,000-record list answer from loopback: zqc-cli categories against
