@@ -84,6 +84,9 @@ std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConf
 /// can be started, the exchange runs in get() instead.
 std::future<ExchangeResult> StartListExchange(const ServerConfig& server, const platform::TcpTimeouts& timeouts = {});
 
+/// True once a started exchange has its result, so that get() does not wait.
+bool ExchangeAnswered(const std::future<ExchangeResult>& started);
+
 /// A whole list load without windows: resets the counts, exchanges the list
 /// request and, when CheckListExchange finds it fit, applies the answer. On any
 /// failure the records and contributor names stay as they were and the counts

@@ -1,5 +1,6 @@
 #include "protocol/list.h"
 
+#include <chrono>
 #include <future>
 #include <system_error>
 #include <utility>
@@ -52,6 +53,10 @@ std::future<ExchangeResult> StartListExchange(const ServerConfig& server, const 
     } catch (const std::system_error&) {
         return std::async(std::launch::deferred, exchange);
     }
+}
+
+bool ExchangeAnswered(const std::future<ExchangeResult>& started) {
+    return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 ListLoadOutcome LoadContributionList(ContributionLibrary& library, const ServerConfig& server,

@@ -80,9 +80,7 @@ MainWindow& StartUp(Session& session, const StartUpOptions& options) {
     // The load holds the GUI thread until the server has answered: a window
     // still waiting is drawn first, or a slow server would leave it blank. An
     // answer that comes before that drawing is in the first one.
-    const auto answered = [&listExchange] {
-        return listExchange.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
+    const auto answered = [&listExchange] { return ExchangeAnswered(listExchange); };
     if (!answered()) WaitUntilDrawn(*window, FirstDrawLimit, answered);
     window->LoadContributionList(std::move(listExchange));
     window->FillContributorCombo();

@@ -63,8 +63,7 @@ void MainWindow::ShowDetails() {
     detailsTitle_->SetLabelText(ToWx(detailsShown_->title));
 
     if (layout.linkShown) {
-        detailsLinkText_ = detailsShown_->link;
-        const wxString link = ToWx(detailsLinkText_);
+        const wxString link = ToWx(detailsShown_->link);
         detailsLink_ =
             new DetailsLinkCtrl(details_, DetailsLink, link, link, at(DetailsLeft, DetailsLinkTop),
                                 wxSize(DetailsLinkWidth, DetailsLinkHeight), wxHL_ALIGN_LEFT | wxBORDER_NONE);
@@ -87,7 +86,7 @@ void MainWindow::ShowDetails() {
 
 void MainWindow::OpenDetailsLink() {
     // Only a web address goes to the desktop; any other text is never started.
-    if (detailsLink_ != nullptr && IsWebAddress(detailsLinkText_)) Ui().OpenWebAddress(detailsLinkText_);
+    if (detailsLink_ != nullptr && IsWebAddress(detailsShown_->link)) Ui().OpenWebAddress(detailsShown_->link);
 }
 
 }  // namespace zqc

@@ -218,11 +218,10 @@ private:
     wxStaticText* detailsTitle_ = nullptr;
     wxGenericHyperlinkCtrl* detailsLink_ = nullptr;
     wxStaticText* detailsText_ = nullptr;
-    std::string detailsLinkText_;  // what DetailsLink shows and opens
     // What the details gadgets show now: the same details again leave them be.
     struct DetailsShown {
         std::string title;
-        std::string link;  // empty when DetailsLink is hidden
+        std::string link;  // what DetailsLink shows and opens; empty when it is hidden
         std::string text;
         int textTop = 0;
         int textHeight = 0;

@@ -1,7 +1,6 @@
 // MainWindow: the category list, the contributor combo, the contribution list
 // and the list load that refills them.
 
-#include <chrono>
 #include <future>
 #include <utility>
 
@@ -71,7 +70,7 @@ void MainWindow::LoadContributionList(std::future<ExchangeResult> started) {
     ReplaceContributionRows({});
     ExchangeResult result;
     // An answer already in needs no wait cursor.
-    if (started.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (ExchangeAnswered(started)) {
         result = started.get();
     } else {
         WaitForServer(*this, [&] { result = started.get(); });
