@@ -27,12 +27,11 @@ BusyWindow::BusyWindow(wxWindow* owner)
     text_->SetBackgroundColour(ToColour(BusyRgb));
     // GTK reports the window's mapping late: one hidden right after it was
     // shown (a job that ends at once) would be taken for shown again, and the
-    // next Show would do nothing.
+    // next Show would do nothing. It is hidden again at once, before any
+    // other step (the job's closing message) can find it up.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
-        if (event.IsShown() && !wanted_) CallAfter([this] {
-            if (!wanted_) Hide();
-        });
+        if (event.IsShown() && !wanted_) Hide();
     });
 }
 
