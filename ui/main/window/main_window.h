@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,7 +177,7 @@ private:
     void BindEvents();
     /// False once the window is on its way out.
     bool Handling() const { return !closing_ && !IsBeingDeleted(); }
-    void BindRefillEvents(wxWindow& gadget);
+    void BindRefillEvents(wxWindow& gadget, std::initializer_list<wxEventType> types);
     void RefillFromFilters();
     void OnContributionListEvent();
     void ApplyStayOnTop();

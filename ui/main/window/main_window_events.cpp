@@ -7,6 +7,7 @@
 #include <wx/listbox.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -51,11 +52,13 @@ void MainWindow::BindEvents() {
         });
     }
 
-    // The filters: every event of the OS boxes and of the combo refills the list.
-    for (wxWindow* filter : {static_cast<wxWindow*>(checkWindows_), static_cast<wxWindow*>(checkLinux_),
-                             static_cast<wxWindow*>(checkMac_), static_cast<wxWindow*>(contributors_)}) {
-        BindRefillEvents(*filter);
-    }
+    // The filters: every event that the OS boxes and the combo report refills
+    // the list. A check box reports its clicks only: the focus passing through
+    // it (as it does when the toolkit moves the focus off a button being
+    // disabled) changes no filter and must not drop the selected row.
+    for (wxCheckBox* box : {checkWindows_, checkLinux_, checkMac_}) BindRefillEvents(*box, {wxEVT_CHECKBOX});
+    BindRefillEvents(*contributors_, {wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
+                                      wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS});
     categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { RefillFromFilters(); });
     // A click on the row that is already selected changes no selection, so
     // the toolkit reports nothing; it refills all the same.
@@ -108,15 +111,13 @@ void MainWindow::BindEvents() {
     }
 }
 
-void MainWindow::BindRefillEvents(wxWindow& gadget) {
-    const auto refill = [this](wxEvent& event) {
-        event.Skip();
-        if (Handling()) RefillFromFilters();
-    };
-    for (const auto& type : {wxEVT_CHECKBOX, wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP}) {
-        gadget.Bind(type, refill);
+void MainWindow::BindRefillEvents(wxWindow& gadget, std::initializer_list<wxEventType> types) {
+    for (const wxEventType type : types) {
+        gadget.Bind(wxEventTypeTag<wxEvent>(type), [this](wxEvent& event) {
+            event.Skip();
+            if (Handling()) RefillFromFilters();
+        });
     }
-    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) gadget.Bind(type, refill);
 }
 
 void MainWindow::OnContributionListEvent() {

@@ -50,11 +50,15 @@ void MainWindow::DisableRowButtons() {
 
 void MainWindow::SetBusy(bool busy) {
     session_.state.busy = busy;
+    // The focus goes to the list before the buttons are disabled: a toolkit
+    // that moves the focus off a control being disabled (wxMSW passes it to
+    // the next Tab stop, an OS box or the combo) would otherwise run that
+    // gadget's handlers between the click and the action it started.
+    contributions_->SetFocus();
     for (wxBitmapButton* button : buttons_) button->Enable(!busy);
     // Only New and Preferences need no row; SelectContribution sets the rest
     // for the selected one.
     if (!busy && !contributions_->SelectedRow()) DisableRowButtons();
-    contributions_->SetFocus();
     SelectContribution();
 }
 

@@ -120,12 +120,22 @@ TEST_F(ListFillTest, ComboReportsEveryEventKindAsARefill) {
         Send(window->contributorCombo(), event);
         EXPECT_EQ(ShownRecords().size(), 20u);
     }
+}
+
+// A check box reports its clicks only: the focus passing through it changes
+// no filter, so the list keeps its rows and its selection.
+TEST_F(ListFillTest, CheckBoxFocusChangesDoNotRefill) {
     auto& box = *static_cast<wxCheckBox*>(window->FindWindow(CheckMac));
     window->contributorCombo().SetSelection(0);
     window->FillContributionList(CategoryRowAll);
     window->contributorCombo().SetSelection(2);
-    wxFocusEvent focus(wxEVT_SET_FOCUS, CheckMac);
-    Send(box, focus);
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+        wxFocusEvent focus(type, CheckMac);
+        Send(box, focus);
+        EXPECT_EQ(ShownRecords().size(), 120u);
+    }
+    wxCommandEvent click(wxEVT_CHECKBOX, CheckMac);
+    Send(box, click);
     EXPECT_EQ(ShownRecords().size(), 20u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/uiaction.h>
 
+#include "core/common_texts.h"
 #include "tests/support/gui/gui_test.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
@@ -259,6 +260,55 @@ TEST_F(SelectionTest, RealClickOnARowAndRealCtrlP) {
     input.MouseMove(onRow);
     EXPECT_TRUE(WaitUntil([&] { return !started.empty(); }));
     EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
+}
+
+// wxMSW moves the focus off a button that is being disabled to the next Tab
+// stop, an OS box; GTK's focus leaves a box when a button is clicked. Neither
+// may refill the list, which would drop the row the action is about to read.
+TEST_F(SelectionTest, FocusPassingThroughTheFiltersKeepsTheSelection) {
+    session.server.port = UnusedLoopbackPort();  // the download fails at once
+    ClickRow(RowOf(7));
+    ContributionListView& list = window->contributionList();
+    for (MainWindowId box : {CheckWindows, CheckLinux, CheckMac}) {
+        for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+            wxFocusEvent focus(type, box);
+            Send(*window->FindWindow(box), focus);
+        }
+        window->FindWindow(box)->SetFocus();
+        PumpEvents();
+        EXPECT_EQ(list.SelectedRow(), std::optional<long>(RowOf(7))) << box - CheckWindows;
+        EXPECT_EQ(ShownRecords().size(), 10u);
+    }
+    Click(ButtonDownload);
+    EXPECT_TRUE(WaitUntil([this] { return !session.state.busy; }));
+    EXPECT_EQ(list.SelectedRow(), std::optional<long>(RowOf(7)));
+    EXPECT_EQ(session.selected.sdescription, "Short 7");
+}
+
+// A real click moves the focus from wherever it was to the button before the
+// action runs: the action still works on the selected row, which stays selected.
+TEST_F(SelectionTest, RealClickOnAToolbarButtonActsOnTheSelectedRow) {
+    std::vector<MainWindowId> started;
+    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    session.server.port = UnusedLoopbackPort();  // the download fails at once
+    window->Raise();
+    WaitUntil([this] { return window->IsActive(); }, std::chrono::milliseconds(1000));
+    ClickRow(RowOf(7));
+    window->FindWindow(CheckWindows)->SetFocus();
+    PumpEvents();
+    wxWindow& download = *window->FindWindow(ButtonDownload);
+    const wxPoint onButton = download.ClientToScreen(wxPoint(download.GetSize().x / 2, download.GetSize().y / 2));
+    wxUIActionSimulator input;
+    input.MouseMove(onButton);
+    input.MouseClick();
+    input.MouseMove(onButton);  // the simulator sends its last request with the next one
+    ASSERT_TRUE(WaitUntil([&] { return !started.empty() && !session.state.busy && !fakeUi->messages.empty(); }));
+    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonDownload});
+    for (const ShownMessage& message : fakeUi->messages) {
+        EXPECT_NE(message.text, CommonTexts::SelectAContribution.french);
+    }
+    EXPECT_EQ(window->contributionList().SelectedRow(), std::optional<long>(RowOf(7)));
+    EXPECT_EQ(session.selected.sdescription, "Short 7");
 }
 
 }  // namespace
