@@ -265,7 +265,8 @@ int ListLoadExitStatus(const ListLoadOutcome& outcome) {
         case ListLoadResult::NotConnected:
         case ListLoadResult::TimedOut: return ExitNotConnected;
         case ListLoadResult::ErrorStatus:
-        case ListLoadResult::TooLarge: return ExitRefused;
+        case ListLoadResult::TooLarge:
+        case ListLoadResult::Incomplete: return ExitRefused;
     }
     return ExitRefused;
 }

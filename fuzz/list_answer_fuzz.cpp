@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exchange.notConnected = (data[0] & 1) != 0;
     exchange.timedOut = (data[0] & 2) != 0;
     exchange.cut = (data[0] & 4) != 0;
+    exchange.incomplete = (data[0] & 8) != 0;
     if (!exchange.notConnected) exchange.answer.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string_view answer(exchange.answer);
 
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = zqc::ListLoadResult::ErrorStatus;
     } else if (exchange.timedOut) {
         expected = zqc::ListLoadResult::TimedOut;
+    } else if (exchange.incomplete) {
+        expected = zqc::ListLoadResult::Incomplete;
     } else if (exchange.cut || records > zqc::MaxListRecords) {
         expected = zqc::ListLoadResult::TooLarge;
     }

@@ -61,6 +61,7 @@ enum class ListLoadResult {
     TimedOut,      ///< the answer did not come whole in time
     ErrorStatus,   ///< the status line holds a code outside 2xx
     TooLarge,      ///< the answer passed the size limit or MaxListRecords
+    Incomplete,    ///< the connection ended before the whole answer had come
 };
 
 /// How a list load ended, with the answer's status code (0 without a status line).

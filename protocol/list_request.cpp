@@ -27,6 +27,9 @@ ListLoadOutcome CheckListExchange(const ExchangeResult& exchange) {
         outcome.result = ListLoadResult::ErrorStatus;
     } else if (exchange.timedOut) {
         outcome.result = ListLoadResult::TimedOut;
+    } else if (exchange.incomplete) {
+        // Part of a library would look whole to the user.
+        outcome.result = ListLoadResult::Incomplete;
     } else if (exchange.cut || ListRecordCount(exchange.answer) > MaxListRecords) {
         // A library cut short would look whole to the user.
         outcome.result = ListLoadResult::TooLarge;
@@ -42,6 +45,7 @@ std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConf
         case ListLoadResult::TimedOut: return ProtocolTexts::ListTimedOut(name);
         case ListLoadResult::ErrorStatus: return ProtocolTexts::ListErrorStatus(name, outcome.status);
         case ListLoadResult::TooLarge: return ProtocolTexts::ListTooLarge(name);
+        case ListLoadResult::Incomplete: return ProtocolTexts::ListIncomplete(name);
     }
     return {};
 }

@@ -35,6 +35,12 @@ std::string ProtocolTexts::ListTooLarge(std::string_view server) {
                 "The list sent by the server " + name + " is larger than allowed");
 }
 
+std::string ProtocolTexts::ListIncomplete(std::string_view server) {
+    const std::string name(server);
+    return Lang("La liste envoy\xE9" "e par le serveur " + name + " est incompl\xE8te",
+                "The list sent by the server " + name + " is not complete");
+}
+
 std::string ProtocolTexts::SaveRefused(int status) {
     return Refusal(status, "Le serveur a refus\xE9 d'enregistrer la contribution",
                    "The server refused To save the contribution");

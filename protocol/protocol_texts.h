@@ -19,6 +19,7 @@ struct ProtocolTexts {
     static std::string ListTimedOut(std::string_view server);
     static std::string ListErrorStatus(std::string_view server, int status);
     static std::string ListTooLarge(std::string_view server);
+    static std::string ListIncomplete(std::string_view server);
 
     // Checks of the save before anything is sent.
     static constexpr TextPair LinkMissing{"Lien manquant", "Link missing"};

@@ -80,7 +80,31 @@ std::size_t AnswerReservation(std::string_view header, std::size_t limit) {
     return sizeof(void*) >= 8 ? limit : 0;
 }
 
+/// Whether the body after headerEnd holds all that the header's Content-Length
+/// announced; true without a length.
+bool BodyWhole(std::string_view answer, std::size_t headerEnd) {
+    const auto length = ContentLength(answer.substr(0, headerEnd));
+    return !length || answer.size() - headerEnd >= *length;
+}
+
+/// Whether an answer whose connection ended (broken: by a reset or another
+/// failure, else by the server's close) is the server's whole answer. Bytes
+/// that never made a header are taken as they are when the server closed
+/// after them, as an answer without a status line is.
+bool AnswerEnded(std::string_view answer, bool headerSeen, std::size_t headerEnd, bool broken) {
+    if (!headerSeen) return !broken;
+    if (!BodyWhole(answer, headerEnd)) return false;
+    return !broken || ContentLength(answer.substr(0, headerEnd)).has_value();
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> AnnouncedAnswerSize(std::string_view answer) {
+    std::size_t headerEnd = 0;
+    if (!FindHeaderEnd(answer, 0, headerEnd)) return std::nullopt;
+    const auto length = ContentLength(answer.substr(0, headerEnd));
+    return length ? headerEnd + *length : 0;
+}
 
 std::string EncodeQueryValue(std::string_view value) {
     static constexpr char Hex[] = "0123456789ABCDEF";
@@ -141,6 +165,7 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
     std::size_t headerEnd = 0;
     bool headerSeen = false;
     std::size_t reserved = 0;
+    bool brokenEnd = false;
     for (;;) {
         if (filled >= maxAnswerBytes) {
             result.cut = true;
@@ -157,6 +182,7 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
             connection->ReceiveBefore(answer.data() + filled, answer.size() - filled, deadline);
         if (received.end != Connection::ReceiveEnd::Bytes) {
             result.timedOut = received.end == Connection::ReceiveEnd::TimedOut;
+            brokenEnd = received.end == Connection::ReceiveEnd::Failed;
             break;
         }
         const std::size_t before = filled;
@@ -175,6 +201,7 @@ ExchangeResult ExchangeRequest(const ServerConfig& server, std::string_view requ
         }
     }
     answer.resize(filled);
+    if (!result.cut && !result.timedOut) result.incomplete = !AnswerEnded(answer, headerSeen, headerEnd, brokenEnd);
     if (const std::size_t zero = answer.find('\0'); zero != std::string::npos) {
         answer.resize(zero);
     }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +38,11 @@ struct ExchangeResult {
     /// The answer reached the size limit and the rest was left unread.
     bool cut = false;
     std::string answer;  ///< the whole response, cut at a zero byte
+    /// The connection ended before the answer was whole: closed before the
+    /// body its Content-Length announced had come, or broken (a reset) before
+    /// then or, without a length, at any point. An answer without a length
+    /// that ends with an orderly close is whole.
+    bool incomplete = false;
 };
 
 /// What the server answered to a request whose answer is read.
@@ -46,6 +53,12 @@ struct RequestAnswer {
     /// A 2xx answer.
     bool Accepted() const { return !notConnected && status >= 200 && status < 300; }
 };
+
+/// Once answer (status line, header and what came of the body) holds its
+/// whole header: the size of the whole answer, header and the body its
+/// Content-Length announces, or 0 when the header has no length (the close
+/// ends such an answer). None while the header is not whole.
+std::optional<std::uint64_t> AnnouncedAnswerSize(std::string_view answer);
 
 /// The status code of the status line at the start of answer ("HTTP/1.x NNN
 /// ..."); 0 when answer does not start with one.

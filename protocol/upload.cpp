@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,35 +21,51 @@ constexpr std::size_t FilePieceSize = 64 * 1024;
 constexpr std::string_view PartHeaderStart = "Content-Disposition: form-data; name=\"file\"; filename=\"";
 constexpr std::string_view PartHeaderEnd = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 
-// Whether start may be the beginning of a status line whose end has not come.
-bool StatusLineMayGoOn(std::string_view start) {
+// Whether start may be the beginning of an HTTP answer.
+bool MayBeHttp(std::string_view start) {
     constexpr std::string_view Prefix = "HTTP/";
-    if (start.find('\n') != std::string_view::npos || start.size() >= 64) return false;
     return start.substr(0, Prefix.size()) == Prefix.substr(0, std::min(start.size(), Prefix.size()));
 }
 
 // Reads the answer so that the server sees the whole exchange through before
 // the connection goes; its status line tells whether the file was taken. The
-// answer is read as it comes: a short piece ends it unless a status line may
-// still be on its way (without a pause between receives, the first piece may
-// hold only part of it); so do the server's close, the time limits and the
-// size limit.
+// answer is read as it comes: a short piece ends it once it is whole (its
+// header, and the body its Content-Length announces; without a pause between
+// receives the first piece may hold only part of it); so do the server's
+// close, the time limits and the size limit. An answer that the connection's
+// end or a time limit leaves unfinished tells nothing: the status is 0, as
+// when nothing came.
 int ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options) {
     using Connection = platform::TcpConnection;
     char piece[AnswerPieceSize];
-    std::string start;  // enough of the answer for its status line
-    std::size_t total = 0;
+    // Enough of the answer for its header; what follows is counted, not kept.
+    constexpr std::size_t KeptBytes = 8192;
+    std::string kept;
+    std::optional<std::uint64_t> size;  // known once the header is whole
+    std::uint64_t total = 0;
     const auto deadline = options.timeouts.AnswerDeadline();
+    // size 0: no length, so only the close (or a short piece) ends the answer.
+    const auto whole = [&] { return size && *size > 0 && total >= *size; };
+    const auto lengthless = [&] { return size == 0u; };
     for (;;) {
         const Connection::Received received = connection.ReceiveBefore(piece, sizeof piece, deadline);
-        if (received.end != Connection::ReceiveEnd::Bytes) break;
-        if (start.size() < 64) start.append(piece, received.count);
+        if (received.end != Connection::ReceiveEnd::Bytes) {
+            // The server's close ends an answer without a length once its header is in.
+            const bool ended = whole() || (lengthless() && received.end == Connection::ReceiveEnd::Closed);
+            return ended ? AnswerStatus(kept) : 0;
+        }
+        if (kept.size() < KeptBytes) {
+            kept.append(piece, std::min(received.count, KeptBytes - kept.size()));
+            if (!size) size = AnnouncedAnswerSize(kept);
+        }
         if (options.answerPause.count() > 0) std::this_thread::sleep_for(options.answerPause);
         total += received.count;
-        if (received.count < sizeof piece && !StatusLineMayGoOn(start)) break;
+        // Bytes that can no longer become an HTTP answer are not waited on.
+        const bool waitMore = !whole() && !lengthless() && kept.size() < KeptBytes && MayBeHttp(kept);
+        if (received.count < sizeof piece && !waitMore) break;
         if (total >= options.maxAnswerBytes) break;
     }
-    return AnswerStatus(start);
+    return whole() || lengthless() ? AnswerStatus(kept) : 0;
 }
 
 // Every step after the copy, up to closing the connection (when connection

@@ -81,6 +81,7 @@ TEST(ListLoadExitStatus, ThreeForNoAnswerFourForABadOne) {
     EXPECT_EQ(ListLoadExitStatus({ListLoadResult::TimedOut, 0}), ExitNotConnected);
     EXPECT_EQ(ListLoadExitStatus({ListLoadResult::ErrorStatus, 404}), ExitRefused);
     EXPECT_EQ(ListLoadExitStatus({ListLoadResult::TooLarge, 200}), ExitRefused);
+    EXPECT_EQ(ListLoadExitStatus({ListLoadResult::Incomplete, 200}), ExitRefused);
 }
 
 TEST(EscapeField, ControlsReachTheTerminalAsHexEscapes) {

@@ -395,6 +395,9 @@ TEST_F(RunUploadTest, ReportsTheServersStatusAndKeepsTheCopyPrivate) {
         {"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n", 413, false},
         {"HTTP/1.0 500 Internal Server Error\r\n\r\n", 500, false},
         {"", 0, false},
+        // An answer that ends before it is whole says nothing of the file.
+        {"HTTP/1.1 201 Created\r\nContent-Length: 10\r\n\r\nok", 0, false},
+        {"HTTP/1.1 201 Created\r\nContent-", 0, false},
     };
     test::WriteBytes(job.sourcePath, "Debug 1\r\n");
     ASSERT_EQ(::chmod(job.sourcePath.c_str(), 0644), 0);

@@ -128,9 +128,10 @@ TEST(ExchangeRequest, AnswerBeyondTheLimitIsCutThere) {
     EXPECT_EQ(result.answer, endless.substr(0, 100'000));
 }
 
-TEST(ExchangeRequest, ContentLengthNeverDecidesWhereTheAnswerEnds) {
-    // The announced length only sizes the answer's memory: the answer is what
-    // came until the close or the limit, whatever the header claims.
+TEST(ExchangeRequest, ContentLengthSaysWhetherTheAnswerIsWhole) {
+    // The announced length sizes the answer's memory and says whether the
+    // close came too early; the answer is still what came until the close or
+    // the limit, whatever the header claims.
     const std::string body = Pattern(600'000);
     const auto head = [](std::string length) { return "HTTP/1.1 200 OK\r\n" + length + "\r\n\r\n"; };
     struct Case {
@@ -139,6 +140,7 @@ TEST(ExchangeRequest, ContentLengthNeverDecidesWhereTheAnswerEnds) {
         std::size_t limit;
         std::string answer;
         bool cut;
+        bool incomplete;
     };
     const std::string exact = head("Content-Length: 600000") + body;
     const std::string shorter = head("content-length:  1000 ") + body;
@@ -146,15 +148,19 @@ TEST(ExchangeRequest, ContentLengthNeverDecidesWhereTheAnswerEnds) {
     const std::string hostile = head("Content-Length: 999999999999999999") + body;
     const std::string garbled = head("Content-Length: 12x") + body;
     const Case cases[] = {
-        {"exact length", {{exact, 0ms}}, MaxAnswerBytes, exact, false},
+        {"exact length", {{exact, 0ms}}, MaxAnswerBytes, exact, false, false},
         {"header split before the length",
          {{exact.substr(0, 20), 0ms}, {exact.substr(20, 30), 20ms}, {exact.substr(50), 20ms}},
-         MaxAnswerBytes, exact, false},
-        {"more bytes than announced", {{shorter, 0ms}}, MaxAnswerBytes, shorter, false},
-        {"closed before the announced end", {{longer, 0ms}}, MaxAnswerBytes, longer, false},
-        {"length far beyond the limit", {{hostile, 0ms}}, 100'000, hostile.substr(0, 100'000), true},
-        {"length beyond the limit, answer within it", {{hostile, 0ms}}, 700'000, hostile, false},
-        {"length that is no number", {{garbled, 0ms}}, MaxAnswerBytes, garbled, false},
+         MaxAnswerBytes, exact, false, false},
+        {"more bytes than announced", {{shorter, 0ms}}, MaxAnswerBytes, shorter, false, false},
+        {"closed before the announced end", {{longer, 0ms}}, MaxAnswerBytes, longer, false, true},
+        {"closed one byte short", {{exact.substr(0, exact.size() - 1), 0ms}}, MaxAnswerBytes,
+         exact.substr(0, exact.size() - 1), false, true},
+        {"length far beyond the limit", {{hostile, 0ms}}, 100'000, hostile.substr(0, 100'000), true, false},
+        {"length beyond the limit, answer within it", {{hostile, 0ms}}, 700'000, hostile, false, true},
+        {"length that is no number", {{garbled, 0ms}}, MaxAnswerBytes, garbled, false, false},
+        {"no length: the close ends it", {{head("X-A: b") + body, 0ms}}, MaxAnswerBytes, head("X-A: b") + body,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -162,8 +168,35 @@ TEST(ExchangeRequest, ContentLengthNeverDecidesWhereTheAnswerEnds) {
         const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick, c.limit);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.cut, c.cut);
+        EXPECT_EQ(result.incomplete, c.incomplete);
         EXPECT_EQ(result.answer.size(), c.answer.size());
         EXPECT_TRUE(result.answer == c.answer);
+    }
+}
+
+TEST(ExchangeRequest, ResetBeforeTheWholeAnswerLeavesItIncomplete) {
+    // The server closes with the request unread, which turns its close into
+    // a reset once its bytes are out.
+    struct Case {
+        const char* label;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"nothing came", ""},
+        {"half of the announced body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345"},
+        {"no length", "HTTP/1.1 200 OK\r\n\r\n12345"},
+        {"half a header", "HTTP/1.1 200 OK\r\nConte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConnectionScript script;
+        script.read = ConnectionScript::Read::Nothing;
+        script.answer = {{c.answer, 50ms}};
+        script.end = ConnectionScript::End::CloseAtOnce;
+        LoopbackServer server(script);
+        const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.incomplete);
     }
 }
 

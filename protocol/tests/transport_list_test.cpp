@@ -148,6 +148,11 @@ TEST_F(LoadContributionListTest, AnswersThatBringNoLibraryFailTheLoad) {
     ConnectionScript stalled = test::CannedAnswer("HTTP/1.1 200 OK\r\n\r\n" + records);
     stalled.end = ConnectionScript::End::HoldOpen;
     stalled.holdLimit = 5s;
+    ConnectionScript resetHalfWay = test::CannedAnswer("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                       std::to_string(2 * records.size()) + "\r\n\r\n" + records);
+    resetHalfWay.read = ConnectionScript::Read::Nothing;
+    resetHalfWay.answer[0].pauseBefore = 50ms;  // the request is in, unread, when the server closes
+    resetHalfWay.end = ConnectionScript::End::CloseAtOnce;
     struct Case {
         const char* label;
         ConnectionScript script;
@@ -163,6 +168,13 @@ TEST_F(LoadContributionListTest, AnswersThatBringNoLibraryFailTheLoad) {
         {"no end of the answer in time", stalled, ListLoadResult::TimedOut, 200},
         {"more records than a list may hold", test::CannedAnswer(std::string(MaxListRecords + 1, RecordSeparator)),
          ListLoadResult::TooLarge, 0},
+        // Half of the announced records, then the server's close or a reset:
+        // a library cut short is no library.
+        {"closed before the announced end",
+         test::CannedAnswer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(2 * records.size()) +
+                            "\r\n\r\n" + records),
+         ListLoadResult::Incomplete, 200},
+        {"reset before the announced end", resetHalfWay, ListLoadResult::Incomplete, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -229,6 +241,10 @@ TEST(CheckListExchange, TheLimitsOfOneAnswer) {
          ListLoadResult::Loaded},
         {"cut at the size limit", {false, false, true, header + "a" + RecordSeparator}, ListLoadResult::TooLarge},
         {"timed out", {false, true, false, header}, ListLoadResult::TimedOut},
+        {"ended before the whole answer", {false, false, false, header + "a" + RecordSeparator, true},
+         ListLoadResult::Incomplete},
+        {"an error status wins over an early end", {false, false, false, "HTTP/1.0 500 Oops\r\n\r\n", true},
+         ListLoadResult::ErrorStatus},
         {"not connected", {true, false, false, ""}, ListLoadResult::NotConnected},
         {"an error status wins over a time-out", {false, true, false, "HTTP/1.0 503 Busy\r\n"},
          ListLoadResult::ErrorStatus},
@@ -258,6 +274,9 @@ TEST(ListLoadFailureText, NamesTheServerAndWhatHappenedInBothLanguages) {
         {{ListLoadResult::TooLarge, 0},
          "La liste envoy\xE9" "e par le serveur zorqa.example:8080 d\xE9passe la taille admise",
          "The list sent by the server zorqa.example:8080 is larger than allowed"},
+        {{ListLoadResult::Incomplete, 200},
+         "La liste envoy\xE9" "e par le serveur zorqa.example:8080 est incompl\xE8te",
+         "The list sent by the server zorqa.example:8080 is not complete"},
         {{ListLoadResult::Loaded, 200}, "", ""},
     };
     for (const Case& c : cases) {
