@@ -84,13 +84,14 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     const wxSize inner(place.width, place.height);
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
-    InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
     if (FontNormal().IsOk()) SetFont(FontNormal());
 
     // The gadgets sit on one panel as large as the inner area, which gives
-    // them the toolkit's Tab and Shift+Tab between them.
+    // them the toolkit's Tab and Shift+Tab between them. The panel is what
+    // erases behind them, so the erase hook goes there.
     content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
     content_->SetBackgroundColour(ToColour(WindowRgb));
+    InstallSmartErase(content_->GetHandle(), 0xFFFFFF, 4);
     BuildGadgets();
     BuildContributionColumns();
     SetToolbarTips(buttons_);
@@ -171,6 +172,11 @@ void MainWindow::ResizeMainWindow() {
     for (wxWindow* gadget : {Gadget(MainGadget::CheckStayOnTop), Gadget(MainGadget::LabelStayOnTop)}) {
         gadget->Move(gadget->GetPosition().x, rule.stayOnTopY);
     }
+    // Windows redraws only the area a resize uncovers and moves the gadgets'
+    // old pixels along with them, which leaves stale pixels in the gadgets that
+    // moved or grew. Everything is drawn again; the erase hook keeps the
+    // background from being painted under the gadgets, so nothing flashes.
+    if (content_->IsShownOnScreen()) content_->Refresh();
 }
 
 void MainWindow::ApplyStayOnTop() {

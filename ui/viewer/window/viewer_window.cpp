@@ -34,11 +34,12 @@ ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void
     const wxSize inner(std::max(session.preferences.ViewCodeWidth, 1), std::max(session.preferences.ViewCodeHeight, 1));
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
-    InstallSmartErase(GetHandle(), 0xFFFFFF, 10);
     if (FontNormal().IsOk()) SetFont(FontNormal());
 
+    // The panel erases behind the gadgets, so the erase hook goes there.
     content_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), inner, wxTAB_TRAVERSAL);
     content_->SetBackgroundColour(ToColour(WindowRgb));
+    InstallSmartErase(content_->GetHandle(), 0xFFFFFF, 4);
 
     const SelectedContribution& selected = session.selected;
     title_ = new wxStaticText(content_, ViewerTitle, ToWx(ViewerTexts::ViewerTitle(selected.file, selected.sdescription)),
@@ -102,6 +103,9 @@ void ViewerWindow::ResizeViewerWindow() {
     title_->SetSize(layout.title.x, layout.title.y, layout.title.width, layout.title.height);
     if (web_ != nullptr) web_->SetSize(layout.web.x, layout.web.y, layout.web.width, layout.web.height);
     closeButton_->SetSize(layout.close.x, layout.close.y, layout.close.width, layout.close.height);
+    // Windows moves the gadgets' old pixels with them on a resize; all is
+    // drawn again, and the erase hook keeps the background off the gadgets.
+    if (content_->IsShownOnScreen()) content_->Refresh();
 }
 
 void ViewerWindow::RememberGeometry() {
