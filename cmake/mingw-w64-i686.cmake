@@ -18,8 +18,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(ZQC_WXMSW_PREFIX "" CACHE PATH "wxWidgets for MSW, installed for this toolchain")
 if(ZQC_WXMSW_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${ZQC_WXMSW_PREFIX})
-  # The host's wx-config (GTK) would answer otherwise.
-  set(wxWidgets_CONFIG_EXECUTABLE ${ZQC_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "")
+  # The host's wx-config (GTK) would answer otherwise. Forced, so that a build
+  # tree configured against an earlier wxMSW cache entry follows the new one.
+  set(wxWidgets_CONFIG_EXECUTABLE ${ZQC_WXMSW_PREFIX}/bin/wx-config CACHE FILEPATH "" FORCE)
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
