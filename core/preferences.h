@@ -33,6 +33,8 @@ struct Preferences {
     std::string User;
     std::string Password;       ///< plain text in memory; never in the file
     std::string Server;         ///< host name of the contribution server; set by hand only
+    std::int32_t DownloadLimit{};    ///< largest file Download and Copy take, in bytes; set by hand only
+    std::int32_t DownloadSeconds{};  ///< how long one download may take; set by hand only
 };
 
 enum class PreferenceType { Text, Integer };
@@ -86,6 +88,9 @@ inline constexpr auto PreferenceKeys = std::to_array<PreferenceKey>({
     IntegerKey("General", "PreferenceViewCodeHeight", 500, &Preferences::ViewCodeHeight),
     // Read only: the program never writes it, so a value set by hand survives.
     TextKey("General", "PreferenceServer", "localhost", &Preferences::Server),
+    // Read only too: the bounds of a download (16 MiB, 150 s; 0 or less for the default).
+    IntegerKey("General", "PreferenceDownloadLimit", 16 << 20, &Preferences::DownloadLimit),
+    IntegerKey("General", "PreferenceDownloadSeconds", 150, &Preferences::DownloadSeconds),
     TextKey("Contributor", "PreferenceUser", "", &Preferences::User),
     // Only a password from an older or hand-edited file; see ReadPreferences.
     TextKey("Contributor", "PreferencePassword", "", &Preferences::Password),

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <limits>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,10 +16,6 @@ namespace {
 
 // Large receives keep the per-call cost small against the copy to the file.
 constexpr std::size_t ReceiveBufferSize = 256 * 1024;
-// Each byte that comes adds to the whole answer's limit as if it had come at
-// this rate: a large file over a slow line still arrives whole, a trickle
-// still ends.
-constexpr std::uint64_t SlowestBytesPerSecond = 16 * 1024;
 
 // What DownloadText's temporary file is named after; the file itself gets a
 // hidden, suffixed name, so it never meets a downloaded file.
@@ -44,8 +40,9 @@ DownloadResult ResultOf(DownloadStatus status, const DownloadAnswerParser& parse
 // in target's directory at the first body byte, or at the end for an empty
 // body). On Ok the file is whole and closed, not yet committed.
 DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts& timeouts, std::string_view hostfile,
-                        const std::string& target, std::uint64_t maxBytes,
+                        const std::string& target, const DownloadLimits& limits,
                         std::unique_ptr<platform::ReplacementFile>& file) {
+    const std::uint64_t maxBytes = limits.maxBytes;
     DownloadAnswerParser parser;
     platform::StartNetwork();
     const auto connection = platform::TcpConnection::Open(server.host, server.port, timeouts);
@@ -59,7 +56,10 @@ DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts&
             refusal = DownloadStatus::HttpError;
             return false;
         }
-        if (bytes.size() > maxBytes - parser.BodyBytes()) {
+        // Refused before the file is made when the header announced too much.
+        const bool announcedTooMuch =
+            parser.Framing() == BodyFraming::ContentLength && parser.ContentLength() > maxBytes;
+        if (announcedTooMuch || bytes.size() > maxBytes - parser.BodyBytes()) {
             refusal = DownloadStatus::TooLarge;
             return false;
         }
@@ -73,14 +73,11 @@ DownloadResult Exchange(const ServerConfig& server, const platform::TcpTimeouts&
 
     // The whole answer has a limit too, so that a server that trickles its
     // bytes cannot hold the download for ever.
-    const auto firstDeadline = timeouts.AnswerDeadline();
-    std::uint64_t receivedBytes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::max(limits.total, std::chrono::milliseconds{0});
     using ReceiveEnd = platform::TcpConnection::ReceiveEnd;
     std::vector<char> buffer(ReceiveBufferSize);
     for (;;) {
-        const auto deadline = firstDeadline + std::chrono::milliseconds(receivedBytes * 1000 / SlowestBytesPerSecond);
         const auto received = connection->ReceiveBefore(buffer.data(), buffer.size(), deadline);
-        receivedBytes += received.count;
         if (received.end == ReceiveEnd::TimedOut || received.end == ReceiveEnd::Failed) {
             // The server stalled past a time limit, or the connection broke.
             return ResultOf(parser.state() == DownloadAnswerParser::State::Head ? DownloadStatus::NoAnswer
@@ -124,7 +121,8 @@ std::string BuildDownloadRequest(const ServerConfig& server, std::string_view ho
 }
 
 DownloadResult DownloadFile(const ServerConfig& server, const platform::TcpTimeouts& timeouts,
-                            std::string_view hostfile, const std::string& directory, const std::string& name) {
+                            std::string_view hostfile, const std::string& directory, const std::string& name,
+                            const DownloadLimits& limits) {
     // Never a path relative to the current directory, nor outside directory.
     if (!IsPlainName(name) || !platform::IsDirectoryWithSeparator(directory)) {
         DownloadResult result;
@@ -132,15 +130,14 @@ DownloadResult DownloadFile(const ServerConfig& server, const platform::TcpTimeo
         return result;
     }
     std::unique_ptr<platform::ReplacementFile> file;
-    DownloadResult result = Exchange(server, timeouts, hostfile, directory + name,
-                                     std::numeric_limits<std::uint64_t>::max(), file);
+    DownloadResult result = Exchange(server, timeouts, hostfile, directory + name, limits, file);
     if (result.ok() && !file->Commit()) result.status = DownloadStatus::FileError;
     return result;
 }
 
 DownloadResult DownloadText(const ServerConfig& server, const platform::TcpTimeouts& timeouts,
                             std::string_view hostfile, const std::string& directory, std::string& text,
-                            std::uint64_t maxBytes) {
+                            const DownloadLimits& limits) {
     text.clear();
     if (!platform::IsDirectoryWithSeparator(directory)) {
         DownloadResult result;
@@ -149,7 +146,7 @@ DownloadResult DownloadText(const ServerConfig& server, const platform::TcpTimeo
     }
     // Never committed: the temporary file goes with the object.
     std::unique_ptr<platform::ReplacementFile> file;
-    DownloadResult result = Exchange(server, timeouts, hostfile, directory + TextTemporaryName, maxBytes, file);
+    DownloadResult result = Exchange(server, timeouts, hostfile, directory + TextTemporaryName, limits, file);
     if (result.ok() && !platform::ReadWholeFile(file->TemporaryPath(), text)) {
         text.clear();
         result.status = DownloadStatus::FileError;

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP/1.1 download of a stored contribution file.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,16 @@ struct DownloadResult {
     bool ok() const { return status == DownloadStatus::Ok; }
 };
 
+/// The bounds of one download, so that a server cannot make it endless or
+/// as large as the disk.
+struct DownloadLimits {
+    /// The largest body taken: sixteen times the largest file the server stores.
+    std::uint64_t maxBytes = std::uint64_t{16} << 20;
+    /// How long the whole answer may take from the request on: a 1 MiB file at
+    /// 8 KiB/s still comes whole.
+    std::chrono::milliseconds total{150'000};
+};
+
 /// The request, line by line with CR LF: "GET " + FetchTarget + " HTTP/1.1",
 /// "Accept: */*", "Host: " + HostHeaderValue, "Connection: close", empty line.
 std::string BuildDownloadRequest(const ServerConfig& server, std::string_view hostfile);
@@ -38,16 +49,18 @@ std::string BuildDownloadRequest(const ServerConfig& server, std::string_view ho
 /// Downloads hostfile into directory + name. The body goes to a temporary file
 /// in directory and is renamed over the target only once it is whole; on any
 /// failure no new file is left and an older file of that name is untouched.
+/// A body announced or found larger than limits.maxBytes is TooLarge; one not
+/// whole within limits.total is Cut (NoAnswer when its header had not come).
+/// timeouts.answer plays no part: limits.total bounds the whole answer.
 DownloadResult DownloadFile(const ServerConfig& server, const platform::TcpTimeouts& timeouts,
-                            std::string_view hostfile, const std::string& directory, const std::string& name);
-
-/// The most that DownloadText takes.
-inline constexpr std::uint64_t MaxTextBytes = std::uint64_t{256} << 20;
+                            std::string_view hostfile, const std::string& directory, const std::string& name,
+                            const DownloadLimits& limits = {});
 
 /// Downloads hostfile into a temporary file in directory, reads it into text
-/// and removes it again. No other file of directory is written or removed.
+/// and removes it again, within limits as DownloadFile. No other file of
+/// directory is written or removed.
 DownloadResult DownloadText(const ServerConfig& server, const platform::TcpTimeouts& timeouts,
                             std::string_view hostfile, const std::string& directory, std::string& text,
-                            std::uint64_t maxBytes = MaxTextBytes);
+                            const DownloadLimits& limits = {});
 
 }  // namespace zqc

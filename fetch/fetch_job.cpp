@@ -9,7 +9,11 @@ std::string FileNamePart(std::string_view file) {
     const std::string_view name = last == std::string_view::npos ? file : file.substr(last + 1);
     // "." and ".." would name the download directory or its parent.
     if (name == "." || name == "..") return {};
-    return std::string(name);
+    std::string kept(name);
+    for (char& c : kept) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '_';
+    }
+    return kept;
 }
 
 std::string_view PathExtension(std::string_view path) {
@@ -49,9 +53,18 @@ std::string BuildFetchUrl(const ServerConfig& server, std::string_view hostfile)
     return "http://" + HostHeaderValue(server) + FetchTarget(server, hostfile);
 }
 
+DownloadLimits DownloadLimitsOf(const Preferences& preferences) {
+    DownloadLimits limits;
+    if (preferences.DownloadLimit > 0) limits.maxBytes = static_cast<std::uint64_t>(preferences.DownloadLimit);
+    if (preferences.DownloadSeconds > 0) limits.total = std::chrono::seconds(preferences.DownloadSeconds);
+    return limits;
+}
+
 FetchJob MakeFetchJob(FetchMode mode, const ServerConfig& server, const platform::TcpTimeouts& timeouts,
-                      std::string_view hostfile, std::string_view file, std::string_view directory) {
+                      std::string_view hostfile, std::string_view file, std::string_view directory,
+                      const DownloadLimits& limits) {
     FetchJob job;
+    job.limits = limits;
     job.mode = mode;
     job.server = server;
     job.timeouts = timeouts;

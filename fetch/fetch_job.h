@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/preferences.h"
+#include "fetch/download.h"
 #include "platform/tcp.h"
 #include "protocol/server_config.h"
 
@@ -19,6 +21,7 @@ struct FetchJob {
     FetchMode mode = FetchMode::Download;
     ServerConfig server;
     platform::TcpTimeouts timeouts;
+    DownloadLimits limits;
     std::string hostfile;   ///< the stored file's name on the server, as the record gives it
     std::string directory;  ///< the download directory (TempDir), ending with a separator
     std::string name;       ///< the name part of the record's file; empty when it has none
@@ -27,7 +30,9 @@ struct FetchJob {
 };
 
 /// The name part of a record's file: the text after its last backslash, slash
-/// or colon; "." and ".." give an empty name.
+/// or colon, each control byte (below 0x20, and 0x7F) replaced by "_" so that
+/// no line break or terminal escape reaches a name on disk; "." and ".." give
+/// an empty name.
 std::string FileNamePart(std::string_view file);
 
 /// The extension of a path: the text after its last dot when that dot stands
@@ -45,8 +50,13 @@ std::string FetchTarget(const ServerConfig& server, std::string_view hostfile);
 /// "http://" + host (+ ":" + port when not 80) + FetchTarget.
 std::string BuildFetchUrl(const ServerConfig& server, std::string_view hostfile);
 
+/// The download bounds that preferences set; a value of 0 or less keeps the
+/// default of DownloadLimits.
+DownloadLimits DownloadLimitsOf(const Preferences& preferences);
+
 /// The job for a record's hostfile and file, in mode, into directory.
 FetchJob MakeFetchJob(FetchMode mode, const ServerConfig& server, const platform::TcpTimeouts& timeouts,
-                      std::string_view hostfile, std::string_view file, std::string_view directory);
+                      std::string_view hostfile, std::string_view file, std::string_view directory,
+                      const DownloadLimits& limits = {});
 
 }  // namespace zqc

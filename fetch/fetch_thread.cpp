@@ -18,7 +18,7 @@ std::string EditorHandle() {
 
 void DownloadIntoDirectory(const FetchJob& job, FetchSteps& steps) {
     steps.ShowBusyWindow(false, BusyTexts::Loading());
-    const DownloadResult result = DownloadFile(job.server, job.timeouts, job.hostfile, job.directory, job.name);
+    const DownloadResult result = DownloadFile(job.server, job.timeouts, job.hostfile, job.directory, job.name, job.limits);
     // The clipboard is not touched: it still holds whatever it held, text or not.
     steps.ShowBusyWindow(true, "");
     if (result.ok()) {
@@ -38,7 +38,7 @@ void CopyIntoEditor(const FetchJob& job, FetchSteps& steps) {
     // The text is read from a working file of its own, so that a file of the
     // same name that the user downloaded earlier is neither replaced nor deleted.
     std::string text;
-    const DownloadResult result = DownloadText(job.server, job.timeouts, job.hostfile, job.directory, text);
+    const DownloadResult result = DownloadText(job.server, job.timeouts, job.hostfile, job.directory, text, job.limits);
     if (!result.ok()) {
         steps.ShowBusyWindow(true, "");
         steps.ShowMessage(FetchTexts::ErrorTitle(), FetchTexts::DownloadFailed(job.localPath));

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fetch/fetch_job.h"
@@ -188,34 +190,83 @@ TEST_F(DownloadTest, AFailureLeavesNoFileAndTheOlderOneIntact) {
 }
 
 // Each byte comes before the receive limit, so only the limit on the whole
-// answer can end a download that would otherwise take ten seconds.
-TEST_F(DownloadTest, ATrickledAnswerIsCutAtTheAnswerLimitAndLeavesNothing) {
+// answer can end a download that would otherwise take ten seconds; a file
+// that keeps coming at a fair rate, or comes without a length, is ended by it
+// too, and so is one whose header never ends.
+TEST_F(DownloadTest, ADownloadNotWholeWithinItsTotalTimeIsCutAndLeavesNothing) {
+    const std::string piece(32 * 1024, 'z');
     std::vector<AnswerChunk> trickle(200, AnswerChunk{"x", 50ms});
     trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n", 0ms});
-    LoopbackServer server(Script(trickle));
-    platform::TcpTimeouts timeouts = Quick;
-    timeouts.answer = 400ms;
-
-    const DownloadResult result = DownloadFile(Loopback(server.Port()), timeouts, kHostfile, Directory(), "Demo.zq");
-    EXPECT_EQ(result.status, DownloadStatus::Cut);
-    EXPECT_LT(result.bodyBytes, 200u);
-    EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
+    std::vector<AnswerChunk> steady(20, AnswerChunk{piece, 100ms});
+    steady.insert(steady.begin(),
+                  AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(20 * piece.size()) + "\r\n\r\n",
+                              0ms});
+    std::vector<AnswerChunk> endless(20, AnswerChunk{piece, 100ms});
+    endless.insert(endless.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\n\r\n", 0ms});
+    std::vector<AnswerChunk> header(200, AnswerChunk{"X-A: b\r\n", 50ms});
+    header.insert(header.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\n", 0ms});
+    struct Case {
+        const char* what;
+        std::vector<AnswerChunk> chunks;
+        DownloadStatus status;
+    };
+    const Case cases[] = {
+        {"a trickle", trickle, DownloadStatus::Cut},
+        {"a steady large file", steady, DownloadStatus::Cut},
+        {"a body without a length that never ends", endless, DownloadStatus::Cut},
+        {"a header that never ends", header, DownloadStatus::NoAnswer},
+    };
+    DownloadLimits limits;
+    limits.total = 400ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server(Script(c.chunks));
+        const DownloadResult result =
+            DownloadFile(Loopback(server.Port()), Quick, kHostfile, Directory(), "Demo.zq", limits);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
+    }
 }
 
-// A large file that keeps coming at a fair rate is no trickle: it arrives
-// whole though it takes longer than the answer limit.
-TEST_F(DownloadTest, AFileThatKeepsComingOutlastsTheAnswerLimit) {
+// The answer limit of the other requests is not the download's: a file that
+// comes at a fair rate arrives whole though it takes longer than that.
+TEST_F(DownloadTest, AFileWithinItsTotalTimeOutlastsTheAnswerLimit) {
     const std::string piece(32 * 1024, 'z');
     std::vector<AnswerChunk> chunks(8, AnswerChunk{piece, 100ms});
     chunks.insert(chunks.begin(),
                   AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(8 * piece.size()) + "\r\n\r\n", 0ms});
     LoopbackServer server(Script(chunks));
     platform::TcpTimeouts timeouts = Quick;
-    timeouts.answer = 400ms;
+    timeouts.answer = 200ms;
 
     const DownloadResult result = DownloadFile(Loopback(server.Port()), timeouts, kHostfile, Directory(), "Demo.zq");
     EXPECT_EQ(result.status, DownloadStatus::Ok);
     EXPECT_EQ(ReadBytes(dir_.File("Demo.zq")).size(), 8 * piece.size());
+}
+
+// The program ends (main returns, exit runs) while a worker thread that it
+// does not wait for is still downloading: the hidden temporary goes too.
+TEST_F(DownloadTest, AProgramThatEndsMidDownloadLeavesNoTemporary) {
+    std::vector<AnswerChunk> trickle(100, AnswerChunk{"x", 50ms});
+    trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst", 0ms});
+    LoopbackServer server(Script(trickle));
+    const ServerConfig config = Loopback(server.Port());
+    const std::string directory = Directory();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::thread([config, directory] { DownloadFile(config, Quick, kHostfile, directory, "Demo.zq"); }).detach();
+        // Ends once the temporary is there, as a user closing the window would.
+        for (int tries = 0; tries < 300 && DirectoryNames(directory).empty(); ++tries) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::exit(DirectoryNames(directory).empty() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the download had begun";
+    EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
 }
 
 TEST_F(DownloadTest, ARefusedConnectionIsNotConnected) {
@@ -343,7 +394,10 @@ TEST_F(DownloadTest, TextComesBackAndTouchesNoFileOfTheDirectory) {
     EXPECT_EQ(DirectoryNames(dir_.Path()), std::vector<std::string>{"Demo.zq"});
 }
 
-TEST_F(DownloadTest, TextBeyondTheLimitIsTooLargeAndLeavesNothing) {
+// Download and Copy refuse a body above the limit, whether its length
+// announces it (before any file is made) or its bytes pass it; an older file
+// of the name is kept.
+TEST_F(DownloadTest, ABodyBeyondTheLimitIsTooLargeAndLeavesNothing) {
     const std::string body(5000, 'z');
     struct Case {
         const char* what;
@@ -352,18 +406,34 @@ TEST_F(DownloadTest, TextBeyondTheLimitIsTooLargeAndLeavesNothing) {
     };
     const std::vector<Case> cases = {
         {"announced", WithLength(body), DownloadStatus::TooLarge},
+        {"announced far beyond, little sent", "HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\nzz",
+         DownloadStatus::TooLarge},
         {"to the close", "HTTP/1.1 200 OK\r\n\r\n" + body, DownloadStatus::TooLarge},
         {"chunked", ChunkedAnswer(body, {4000, 999}), DownloadStatus::TooLarge},
         {"exactly the limit", WithLength(body.substr(0, 4999)), DownloadStatus::Ok},
         {"an error answer", WithLength("x", "403 Forbidden"), DownloadStatus::HttpError},
     };
+    DownloadLimits limits;
+    limits.maxBytes = 4999;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            LoopbackServer server(test::CannedAnswer(c.answer));
+            std::string text = "stale";
+            const DownloadResult result =
+                DownloadText(Loopback(server.Port()), Quick, kHostfile, Directory(), text, limits);
+            EXPECT_EQ(result.status, c.status);
+            EXPECT_EQ(text, result.ok() ? body.substr(0, 4999) : "");
+            EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
+        }
+        WriteBytes(dir_.File("Demo.zq"), "older");
         LoopbackServer server(test::CannedAnswer(c.answer));
-        std::string text = "stale";
-        const DownloadResult result = DownloadText(Loopback(server.Port()), Quick, kHostfile, Directory(), text, 4999);
-        EXPECT_EQ(result.status, c.status) << c.what;
-        EXPECT_EQ(text, result.ok() ? body.substr(0, 4999) : "") << c.what;
-        EXPECT_TRUE(DirectoryNames(dir_.Path()).empty()) << c.what;
+        const DownloadResult result =
+            DownloadFile(Loopback(server.Port()), Quick, kHostfile, Directory(), "Demo.zq", limits);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(ReadBytes(dir_.File("Demo.zq")), result.ok() ? body.substr(0, 4999) : "older");
+        EXPECT_EQ(DirectoryNames(dir_.Path()), std::vector<std::string>{"Demo.zq"});
+        ASSERT_TRUE(platform::RemoveFile(dir_.File("Demo.zq")));
     }
 }
 

@@ -32,6 +32,10 @@ TEST(FileNamePart, KeepsOnlyWhatFollowsTheLastSeparator) {
         {"...", "..."},
         {".hidden", ".hidden"},
         {"caf\xE9 \xA4.zq", "caf\xE9 \xA4.zq"},
+        // A name from the server never carries a line break or an escape onto the disk.
+        {"line\r\nbreak.zq", "line__break.zq"},
+        {"\x1B]0;title\x07\x1B[31mred.zq", "_]0;title__[31mred.zq"},
+        {std::string("a\0b\x7F\x1F.zq", 8), "a_b__.zq"},
     };
     for (const auto& [file, name] : cases) EXPECT_EQ(FileNamePart(file), name) << file;
 }
@@ -91,6 +95,38 @@ TEST(MakeFetchJob, PutsTheNamePartStraightAfterTheDirectory) {
     const FetchJob empty = MakeFetchJob(FetchMode::Download, Host("h"), timeouts, "C2.000.bin", "..", "/home/u/");
     EXPECT_EQ(empty.name, "");
     EXPECT_EQ(empty.localPath, "/home/u/");
+}
+
+// The keys' defaults are the download's own; a value set by hand bounds it,
+// one of 0 or less keeps the default.
+TEST(DownloadLimitsOf, TakesTheHandSetBoundsOfThePreferences) {
+    struct Case {
+        std::int32_t limit;
+        std::int32_t seconds;
+        std::uint64_t maxBytes;
+        std::chrono::milliseconds total;
+    };
+    const DownloadLimits defaults;
+    const Preferences unset;
+    const Case cases[] = {
+        {unset.DownloadLimit, unset.DownloadSeconds, defaults.maxBytes, defaults.total},
+        {1000, 2, 1000, std::chrono::seconds(2)},
+        {0, -5, defaults.maxBytes, defaults.total},
+        {-1, 0, defaults.maxBytes, defaults.total},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Preferences preferences;
+        preferences.DownloadLimit = c.limit;
+        preferences.DownloadSeconds = c.seconds;
+        const DownloadLimits limits = DownloadLimitsOf(preferences);
+        EXPECT_EQ(limits.maxBytes, c.maxBytes);
+        EXPECT_EQ(limits.total, c.total);
+        EXPECT_EQ(MakeFetchJob(FetchMode::Download, Host("h"), {}, "C1.000.bin", "x.zq", "/d/", limits).limits.maxBytes,
+                  c.maxBytes);
+    }
+    EXPECT_EQ(unset.DownloadLimit, 16 << 20);
+    EXPECT_EQ(unset.DownloadSeconds, 150);
 }
 
 }  // namespace

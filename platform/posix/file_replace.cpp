@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/temporary_files.h"
+
 namespace zqc::platform {
 
 namespace {
@@ -318,12 +320,16 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& targ
     std::string temporary;
     FileDescriptor file = CreateTemporaryBeside(directory, name, temporary);
     if (!file.Valid()) return nullptr;
+    TrackTemporaryFile(temporary);
     return std::unique_ptr<ReplacementFile>(new ReplacementFile(file.Release(), target, temporary));
 }
 
 ReplacementFile::~ReplacementFile() {
     if (open_) ::close(static_cast<int>(handle_));
-    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    if (!temporaryPath_.empty()) {
+        ::unlink(temporaryPath_.c_str());
+        ForgetTemporaryFile(temporaryPath_);
+    }
 }
 
 bool ReplacementFile::Write(std::string_view bytes) {
@@ -344,6 +350,7 @@ bool ReplacementFile::Commit() {
     if (temporaryPath_.empty()) return false;  // committed or failed already
     const bool ok = Close() && ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temporaryPath_.c_str());
+    ForgetTemporaryFile(temporaryPath_);
     temporaryPath_.clear();
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/temporary_files.h"
 #include "platform/tests/file_temp_dir.h"
 #include "platform/tests/posix_child_limits.h"
 
@@ -61,6 +62,28 @@ TEST(ReplacementFile, AbandonedOrFailedItLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"Demo.zq", "blocked"}));
     EXPECT_EQ(ReadBytes(target), "old");
+}
+
+// The sweep that runs when the process ends removes a temporary still being
+// written, and leaves the committed files alone.
+TEST(ReplacementFile, TheSweepAtTheEndRemovesOnlyLiveTemporaries) {
+    TemporaryDirectory dir;
+    auto committed = ReplacementFile::Create(dir.File("kept.zq"));
+    ASSERT_TRUE(committed);
+    ASSERT_TRUE(committed->Write("whole"));
+    ASSERT_TRUE(committed->Commit());
+    auto live = ReplacementFile::Create(dir.File("Demo.zq"));
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(live->Write("half"));
+    ASSERT_EQ(DirectoryNames(dir.Path()).size(), 2u);
+
+    RemoveLiveTemporaryFiles();
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"kept.zq"});
+    // The writer goes on unaware; its commit finds nothing to rename.
+    EXPECT_FALSE(live->Commit());
+    live.reset();
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"kept.zq"});
+    EXPECT_EQ(ReadBytes(dir.File("kept.zq")), "whole");
 }
 
 TEST(ReplacementFile, AWriteThatFailsFailsTheCommit) {

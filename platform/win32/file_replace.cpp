@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temporary_files.h"
 #include "platform/win32/wide_text.h"
 
 namespace zqc::platform {
@@ -89,7 +90,10 @@ HANDLE CreateTemporaryBeside(const std::wstring& target, DWORD attributes, std::
     const std::wstring name = target.substr(directory.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = TemporaryName(directory, name);
-        const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        // Deletable while open, so that the sweep at the end of the process
+        // can remove one that a worker thread is still writing.
+        const HANDLE file =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         if (::GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -302,6 +306,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& targ
         ::DeleteFileW(temporary.c_str());
         return nullptr;
     }
+    TrackTemporaryFile(narrow);
     return std::unique_ptr<ReplacementFile>(
         new ReplacementFile(reinterpret_cast<std::intptr_t>(file), target, std::move(narrow)));
 }
@@ -310,6 +315,7 @@ ReplacementFile::~ReplacementFile() {
     if (open_) ::CloseHandle(AsHandle(handle_));
     std::wstring temporary;
     if (!temporaryPath_.empty() && WidenPath(temporaryPath_, temporary)) ::DeleteFileW(temporary.c_str());
+    if (!temporaryPath_.empty()) ForgetTemporaryFile(temporaryPath_);
 }
 
 bool ReplacementFile::Write(std::string_view bytes) {
@@ -334,6 +340,7 @@ bool ReplacementFile::Commit() {
     const bool ok = Close() && widened &&
                     ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!ok && widened) ::DeleteFileW(temporary.c_str());
+    ForgetTemporaryFile(temporaryPath_);
     temporaryPath_.clear();
     return ok;
 }

@@ -26,7 +26,7 @@ void MainWindow::StartFetch(MainWindowId button) {
     const Contribution record = session_.library.Contributions[static_cast<std::size_t>(*index)];
     const FetchMode mode = button == ButtonDownload ? FetchMode::Download : FetchMode::Copy;
     FetchJob job = MakeFetchJob(mode, session_.server, session_.timeouts, record.hostfile, record.file,
-                                session_.preferences.TempDir);
+                                session_.preferences.TempDir, DownloadLimitsOf(session_.preferences));
     const std::string localPath = job.localPath;
     try {
         std::thread([job = std::move(job), window = self_] {
