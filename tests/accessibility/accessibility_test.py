@@ -1,0 +1,231 @@
+#!/usr/bin/python3
+"""The built desktop program as a screen reader sees it: each case starts zqc
+against a loopback zqc-server with its sample library and reads the windows
+through AT-SPI (libatspi's GObject bindings) on the accessibility bus that
+scripts/run-gui-test.sh --at-spi gives it.
+
+    scripts/run-gui-test.sh --at-spi /usr/bin/python3 tests/accessibility/accessibility_test.py \\
+        --zqc build/ui/app/zqc --server build/server/zqc-server [unittest arguments]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+ARGS = None
+FRENCH, ENGLISH = 1, 2
+
+
+def poll(what, probe, timeout=15.0, step=0.05):
+    """probe()'s first true value; fails once timeout seconds have passed."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+def xdo(*arguments):
+    subprocess.run(["xdotool", *map(str, arguments)], check=True, stdout=subprocess.DEVNULL)
+
+
+def children(node):
+    try:
+        count = node.get_child_count()
+    except Exception:
+        return []
+    return [c for c in (node.get_child_at_index(i) for i in range(count)) if c is not None]
+
+
+def descendants(node, limit=200):
+    """node and everything under it, except the children of a node with more
+    than limit (a table's cells are read through the table)."""
+    stack, found = [node], []
+    while stack:
+        current = stack.pop()
+        found.append(current)
+        below = children(current) if current.get_child_count() <= limit else []
+        stack.extend(reversed(below))
+    return found
+
+
+def states(node):
+    return node.get_state_set()
+
+
+def has_state(node, state):
+    return states(node).contains(state)
+
+
+def relation_targets(node, relation):
+    for rel in node.get_relation_set() or []:
+        if rel.get_relation_type() == relation:
+            return [rel.get_target(i) for i in range(rel.get_n_targets())]
+    return []
+
+
+class Server:
+    def __init__(self, program, work):
+        out_path = os.path.join(work, "server.out")
+        with open(out_path, "w") as out:
+            self.process = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--data",
+                                             os.path.join(work, "data"), "--seed"],
+                                            stdout=out, stderr=subprocess.DEVNULL)
+
+        def address():
+            with open(out_path) as out:
+                return re.findall(r"^listening on (\S+)$", out.read(), re.M)
+        self.address = poll("zqc-server's address", address)[0]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Program:
+    """zqc in a directory of its own, in one language, seen through AT-SPI."""
+
+    def __init__(self, language, theme=None):
+        self.work = tempfile.mkdtemp(prefix="zqc-a11y.")
+        self.server = Server(ARGS.server, self.work)
+        with open(os.path.join(self.work, "zqc.prefs"), "wb") as prefs:
+            prefs.write(("[General]\r\nPreferenceLanguage = %d\r\n" % language).encode("cp1252"))
+        env = dict(os.environ, HOME=self.work)
+        if theme:
+            env["GTK_THEME"] = theme
+        self.log_path = os.path.join(self.work, "zqc.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen([ARGS.zqc, "--server", self.server.address], cwd=self.work, env=env,
+                                            stdout=subprocess.DEVNULL, stderr=log)
+        self.app = poll("zqc on the accessibility bus", self._application, timeout=30)
+        self.main = poll("the main window's list rows", self._main_with_rows, timeout=30)
+
+    def _application(self):
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            try:
+                if app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def _main_with_rows(self):
+        window = self.window("Zorqa Contribution (")
+        # The details show the top row once the list has its rows.
+        if window and any(n.get_role() == Atspi.Role.LABEL and n.get_name() and self.in_details(n)
+                          for n in descendants(window)):
+            return window
+        return None
+
+    def in_details(self, node):
+        x, y = self.place(node)
+        return 195 <= x < 795 and 425 <= y < 570
+
+    def window(self, title_start):
+        for window in children(self.app):
+            try:
+                if window.get_name().startswith(title_start) and has_state(window, Atspi.StateType.SHOWING):
+                    return window
+            except Exception:
+                continue
+        return None
+
+    @staticmethod
+    def place(node):
+        """The top-left corner of node in its window's inner area."""
+        extents = node.get_extents(Atspi.CoordType.WINDOW)
+        return extents.x, extents.y
+
+    def at(self, window, role, x, y):
+        """The gadget of that role whose top-left corner is x, y in window's
+        inner area (a check box may be drawn a few pixels larger than its place)."""
+        found = [n for n in descendants(window) if n.get_role() == role and self._near(self.place(n), (x, y))]
+        if not found:
+            raise AssertionError("no %s at %d, %d" % (role.value_nick, x, y))
+        return found[0]
+
+    @staticmethod
+    def _near(place, wanted):
+        return abs(place[0] - wanted[0]) <= 3 and abs(place[1] - wanted[1]) <= 3
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        self.server.stop()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+# The main window's gadgets that a screen reader names: (x, y) of the gadget
+# in the inner area, its role, its name in French and in English.
+MAIN_GADGETS = [
+    (10, 45, Atspi.Role.LABEL, "Syst\xe9me d'exploitation", "Operating System."),
+    (10, 160, Atspi.Role.LABEL, "Contributeurs", "Contributors"),
+    (10, 219, Atspi.Role.LABEL, "Cat\xe9gories", "Cat\xe9gories"),
+    (220, 45, Atspi.Role.LABEL, "Derni\xe9res contributions :", "Last contributions :"),
+    (30, 574, Atspi.Role.LABEL, "Toujours visible", "Stay on top"),
+]
+
+
+class MainWindowInBothLanguages(unittest.TestCase):
+    def test_gadgets_have_their_roles_and_names(self):
+        for language, column in ((FRENCH, 3), (ENGLISH, 4)):
+            program = Program(language)
+            try:
+                for gadget in MAIN_GADGETS:
+                    x, y, role = gadget[:3]
+                    with self.subTest(language=language, gadget=gadget[column]):
+                        self.assertEqual(program.at(program.main, role, x, y).get_name(), gadget[column])
+            finally:
+                program.stop()
+
+
+class CategoryList(unittest.TestCase):
+    def test_is_a_table_of_named_rows(self):
+        program = Program(ENGLISH)
+        try:
+            table = program.at(program.main, Atspi.Role.TABLE, 11, 245)
+            cells = [c for c in children(table) if c.get_role() == Atspi.Role.TABLE_CELL]
+            self.assertEqual(Atspi.Table.get_n_rows(table), len(cells))
+            self.assertRegex(cells[0].get_name(), r"^Alls \(\d+\)$")
+            self.assertRegex(cells[1].get_name(), r"^Code Only  \(\d+\)$")
+        finally:
+            program.stop()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zqc", required=True)
+    parser.add_argument("--server", required=True)
+    ARGS, rest = parser.parse_known_args()
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        sys.exit("no accessibility bus: run this through scripts/run-gui-test.sh --at-spi")
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
