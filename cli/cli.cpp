@@ -7,6 +7,7 @@
 #include "cli/cli_contribute.h"
 #include "cli/cli_credentials.h"
 #include "cli/cli_fetch.h"
+#include "cli/cli_usage.h"
 #include "core/app_state.h"
 #include "core/language.h"
 #include "core/text.h"
@@ -25,7 +26,6 @@ struct Options {
     bool showHelp = false;     ///< --help: the usage on standard output, nothing else done
     bool showVersion = false;  ///< --version outside add: the program's version, nothing else done
     std::optional<std::string> server;
-    std::optional<std::int32_t> language;
     std::optional<std::int32_t> limit;  ///< list: --limit; PreferencePostShow, else 50, when not given
     std::string command;
     ContributionFilter filter;
@@ -44,10 +44,6 @@ struct Options {
     std::optional<std::string> osList;
     std::optional<std::string> file;
     NewContribution contribution;
-};
-
-struct UsageError {
-    std::string message;
 };
 
 // Parses --limit strictly: a typo must not silently list everything, and a
@@ -75,7 +71,8 @@ std::optional<UsageError> ParseOsList(std::string_view list, ContributionFilter&
         } else if (name == "mac") {
             filter.checkMac = true;
         } else {
-            return UsageError{"unknown operating system '" + name + "' (windows, linux or mac)"};
+            return UsageError{Localized("syst\xE8me inconnu '", "unknown operating system '") + Cp1252ToUtf8(name) +
+                              Localized("' (windows, linux ou mac)", "' (windows, linux or mac)")};
         }
         start = end + 1;
     }
@@ -94,31 +91,44 @@ bool IsCommand(const std::string& arg) {
     return arg == "list" || arg == "categories" || arg == "fetch" || arg == "add" || arg == "remove";
 }
 
+UsageError UnknownCategory(const std::string& name) {
+    return UsageError{Localized("cat\xE9gorie inconnue '", "unknown category '") + Cp1252ToUtf8(name) + "'"};
+}
+
 // Turns what add was given into the editor's values; the Link category takes
 // no file, tags or systems, as its form does.
 std::optional<UsageError> CompleteAdd(Options& options) {
     NewContribution& added = options.contribution;
     std::size_t category = 0;
     if (options.categoryName) {
-        const std::string name = Utf8ToCp1252(*options.categoryName);
-        const auto found = FindCategoryByName(name);
-        if (!found) return UsageError{"unknown category '" + Cp1252ToUtf8(name) + "'"};
+        const auto found = FindCategoryByName(*options.categoryName);
+        if (!found) return UnknownCategory(*options.categoryName);
         category = *found;
     }
     added.categoryCode = std::string(CategoryTable[category].code);
     const bool link = added.categoryCode == LinkCategoryCode;
     if (link && (options.file || options.tags || options.osList)) {
-        return UsageError{"the Link category takes no --file, --tags or --os"};
+        return UsageError{Localized("la cat\xE9gorie Link ne prend ni --file, ni --tags, ni --os",
+                                    "the Link category takes no --file, --tags or --os")};
     }
     const std::string version = options.version.value_or("4.51");
-    if (version != "4.51" && version != "4.60") return UsageError{"--version takes 4.51 or 4.60"};
+    if (version != "4.51" && version != "4.60") {
+        return UsageError{Localized("--version prend 4.51 ou 4.60", "--version takes 4.51 or 4.60")};
+    }
 
     EditorValues& values = added.values;
     values.zqversion = version;
-    values.sdescription = Utf8ToCp1252(options.description.value_or(""));
-    values.ldescription = Utf8ToCp1252(options.longDescription.value_or(""));
-    values.link = Utf8ToCp1252(options.link.value_or(""));
-    values.tags = Utf8ToCp1252(options.tags.value_or(""));
+    const struct {
+        const char* option;
+        const std::optional<std::string>& given;
+        std::string& into;
+    } texts[] = {{"--description", options.description, values.sdescription},
+                 {"--long", options.longDescription, values.ldescription},
+                 {"--link", options.link, values.link},
+                 {"--tags", options.tags, values.tags}};
+    for (const auto& text : texts) {
+        if (auto e = ToCp1252(text.given.value_or(""), text.option, text.into)) return e;
+    }
     if (options.osList) {
         ContributionFilter systems;
         if (auto e = ParseOsList(*options.osList, systems)) return e;
@@ -131,7 +141,7 @@ std::optional<UsageError> CompleteAdd(Options& options) {
     if (options.file) {
         // The path stays the system's text; only the name part is sent.
         values.filePath = *options.file;
-        values.file = FileNamePart(Utf8ToCp1252(*options.file));
+        if (auto e = ToCp1252(FileNamePart(*options.file), "--file", values.file)) return e;
     }
     return std::nullopt;
 }
@@ -158,20 +168,20 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
                 into = *attached;
                 attached.reset();
             } else if (i + 1 >= args.size()) {
-                return UsageError{arg + " needs a value"};
+                return UsageError{arg + Localized(" attend une valeur", " needs a value")};
             } else {
                 into = args[++i];
             }
             return std::nullopt;
         };
-        const bool flag = arg == "--help" || arg == "-h" || arg == "--code-only" || arg == "--password-stdin" ||
-                          (arg == "--version" && !adds);
-        if (flag && attached) return UsageError{arg + " takes no value"};
+        const bool flag = arg == "--help" || arg == "-h" || arg == "-V" || arg == "--code-only" ||
+                          arg == "--password-stdin" || (arg == "--version" && !adds);
+        if (flag && attached) return UsageError{arg + Localized(" ne prend pas de valeur", " takes no value")};
         std::string text;
         if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
             return std::nullopt;
-        } else if (arg == "--version" && !adds) {
+        } else if ((arg == "--version" && !adds) || arg == "-V") {
             options.showVersion = true;
             return std::nullopt;
         } else if (arg == "--server") {
@@ -179,32 +189,34 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             options.server = text;
         } else if (arg == "--lang") {
             if (auto e = value(text)) return e;
-            if (text == "fr") {
-                options.language = LanguageFrench;
-            } else if (text == "en") {
-                options.language = LanguageEnglish;
-            } else {
-                return UsageError{"--lang takes fr or en"};
+            // Read before the rest (LanguageOption); only checked here.
+            if (text != "fr" && text != "en") {
+                return UsageError{Localized("--lang prend fr ou en", "--lang takes fr or en")};
             }
         } else if (arg == "--os" && options.command == "list") {
             if (auto e = value(text)) return e;
             if (auto e = ParseOsList(text, options.filter)) return e;
         } else if (arg == "--contributor" && options.command == "list") {
             if (auto e = value(text)) return e;
-            options.filter.contributor = Utf8ToCp1252(text);
+            options.filter.contributor.emplace();
+            if (auto e = ToCp1252(text, arg, *options.filter.contributor)) return e;
         } else if (arg == "--category" && options.command == "list") {
             if (auto e = value(text)) return e;
-            options.categoryName = Utf8ToCp1252(text);
+            options.categoryName.emplace();
+            if (auto e = ToCp1252(text, arg, *options.categoryName)) return e;
         } else if (arg == "--code-only" && options.command == "list") {
             options.codeOnly = true;
         } else if (arg == "--limit" && options.command == "list") {
             if (auto e = value(text)) return e;
             const auto limit = ParseLimit(text);
-            if (!limit) return UsageError{"--limit takes a whole number, 0 or more"};
+            if (!limit) {
+                return UsageError{Localized("--limit prend un nombre entier, 0 ou plus",
+                                            "--limit takes a whole number, 0 or more")};
+            }
             options.limit = *limit;
         } else if (arg == "--to" && options.command == "fetch") {
             if (auto e = value(text)) return e;
-            if (text.empty()) return UsageError{"--to needs a directory"};
+            if (text.empty()) return UsageError{Localized("--to attend un dossier", "--to needs a directory")};
             options.toDirectory = text;
         } else if (contributes && arg == "--user") {
             if (auto e = value(text)) return e;
@@ -213,36 +225,48 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             options.credentials.passwordFromInput = true;
         } else if (adds && addValues.contains(arg)) {
             if (auto e = value(text)) return e;
-            *addValues.at(arg) = text;
+            if (arg == "--category") {
+                options.categoryName.emplace();
+                if (auto e = ToCp1252(text, arg, *options.categoryName)) return e;
+            } else {
+                *addValues.at(arg) = text;
+            }
         } else if (!attached && options.command.empty() && IsCommand(arg)) {
             options.command = arg;
         } else if (!attached && options.command == "fetch" && !options.hostfile && !arg.empty()) {
-            options.hostfile = Utf8ToCp1252(arg);
+            options.hostfile.emplace();
+            if (auto e = ToCp1252(arg, "HOSTFILE", *options.hostfile)) return e;
         } else if (!attached && options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
-            options.xmlfile = Utf8ToCp1252(arg);
+            options.xmlfile.emplace();
+            if (auto e = ToCp1252(arg, "XMLFILE", *options.xmlfile)) return e;
         } else if (arg.rfind("--password", 0) == 0) {
             // Whatever follows may be the password itself: never repeat it.
-            return UsageError{"the password is read from standard input with --password-stdin"};
+            return UsageError{Localized("le mot de passe se lit sur l'entr\xE9" "e standard avec --password-stdin",
+                                        "the password is read from standard input with --password-stdin")};
         } else if (attached) {
-            return UsageError{"unexpected option '" + arg + "'"};
+            return UsageError{Localized("option inattendue '", "unexpected option '") + arg + "'"};
         } else {
-            return UsageError{"unexpected argument '" + arg + "'"};
+            return UsageError{Localized("argument inattendu '", "unexpected argument '") + arg + "'"};
         }
     }
-    if (options.command.empty()) return UsageError{"no command given"};
-    if (options.command == "fetch" && !options.hostfile) return UsageError{"fetch needs a HOSTFILE"};
-    if (options.command == "remove" && !options.xmlfile) return UsageError{"remove needs an XMLFILE"};
+    if (options.command.empty()) return UsageError{Localized("aucune commande", "no command given")};
+    if (options.command == "fetch" && !options.hostfile) {
+        return UsageError{Localized("fetch attend un HOSTFILE", "fetch needs a HOSTFILE")};
+    }
+    if (options.command == "remove" && !options.xmlfile) {
+        return UsageError{Localized("remove attend un XMLFILE", "remove needs an XMLFILE")};
+    }
     if (options.credentials.user.has_value() != options.credentials.passwordFromInput) {
-        return UsageError{"--user and --password-stdin go together"};
+        return UsageError{Localized("--user et --password-stdin vont ensemble", "--user and --password-stdin go together")};
     }
     if (options.command == "add") return CompleteAdd(options);
     if (options.codeOnly && options.categoryName) {
-        return UsageError{"--category and --code-only exclude each other"};
+        return UsageError{Localized("--category et --code-only s'excluent", "--category and --code-only exclude each other")};
     }
     if (options.codeOnly) options.filter.categoryRow = CategoryRowCodeOnly;
     if (options.categoryName) {
         const auto found = FindCategoryByName(*options.categoryName);
-        if (!found) return UsageError{"unknown category '" + Cp1252ToUtf8(*options.categoryName) + "'"};
+        if (!found) return UnknownCategory(*options.categoryName);
         options.filter.categoryRow = CategoryRowFirst + static_cast<int>(*found);
     }
     return std::nullopt;
@@ -306,17 +330,19 @@ std::string BadServerText(const ServerSetting& setting) {
         case ServerSettingSource::CommandLine: source = "--server"; break;
         case ServerSettingSource::Variable: source = "ZQC_SERVER"; break;
         case ServerSettingSource::Preferences:
-            source = "PreferenceServer of zqc.prefs";
+            source = Localized("PreferenceServer de zqc.prefs", "PreferenceServer of zqc.prefs");
             text = Cp1252ToUtf8(text);
             break;
-        case ServerSettingSource::Default: source = "the default"; break;
+        case ServerSettingSource::Default: source = Localized("le d\xE9" "faut", "the default"); break;
     }
-    return "zqc-cli: bad server setting '" + text + "' (from " + source +
-           "): it must be HOST, HOST:PORT, [IPV6] or [IPV6]:PORT, with a port from 1 to 65535";
+    return "zqc-cli: " + Localized("r\xE9glage de serveur incorrect '", "bad server setting '") + text +
+           Localized("' (de ", "' (from ") + source +
+           Localized(") : il doit \xEAtre HOST, HOST:PORT, [IPV6] ou [IPV6]:PORT, avec un port de 1 \xE0 65535",
+                     "): it must be HOST, HOST:PORT, [IPV6] or [IPV6]:PORT, with a port from 1 to 65535");
 }
 
 std::string UsageText() {
-    return "usage: zqc-cli --help | --version\n"
+    return "usage: zqc-cli --help | --version | -V\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
@@ -325,7 +351,7 @@ std::string UsageText() {
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
            "               [--os windows,linux,mac] [--file PATH] [--user NAME --password-stdin]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] remove XMLFILE [--user NAME --password-stdin]\n"
-           "--help: this text. --version: the program's version (after add, --version is the\n"
+           "--help: this text. --version, -V: the program's version (after add, --version is the\n"
            "Zorqa version of the new contribution). An option's value may follow it as the\n"
            "next word or after '=' (--server=HOST:PORT).\n"
            "The server is --server, else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
@@ -355,9 +381,15 @@ std::string UsageText() {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliEnvironment& environment) {
+    // The messages of a bad command line are in its language already.
+    const std::int32_t language = LanguageOption(args).value_or(
+        ResolveLanguage(environment.preferencesLanguage.value_or(LanguageAutomatic),
+                        environment.userLanguageIsFrench));
+    SetCurrentLanguage(language);
+
     Options options;
     if (auto error = ParseArguments(args, options)) {
-        err << "zqc-cli: " << error->message << '\n' << UsageText();
+        err << UsageErrorLine(*error) << '\n';
         return ExitUsage;
     }
     if (options.showHelp) {
@@ -372,11 +404,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::int32_t listLength = environment.preferencesPostShow.value_or(options.filter.postShow);
     options.filter.postShow = options.limit.value_or(listLength);
 
-    const std::int32_t language = options.language.value_or(
-        ResolveLanguage(environment.preferencesLanguage.value_or(LanguageAutomatic),
-                        environment.userLanguageIsFrench));
-    SetCurrentLanguage(language);
-
     const ServerSetting setting =
         ChooseServerSetting(options.server, environment.serverVariable, environment.preferencesServer);
     const std::optional<ServerConfig> server = ParseServerSetting(setting.text);
@@ -390,7 +417,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (options.command == "add" || options.command == "remove") {
         const CredentialChoice choice = ChooseCredentials(options.credentials, environment);
         if (!choice.credentials) {
-            err << "zqc-cli: " << Cp1252ToUtf8(choice.error) << '\n';
+            err << "zqc-cli: " << choice.error << '\n';
             return ExitUsage;
         }
         if (options.command == "add") {
@@ -403,7 +430,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CopyCategoryTable(library.categories);
     if (const ListLoadOutcome load = LoadContributionList(library, *server, environment.timeouts);
         load != ListLoadResult::Loaded) {
-        err << Cp1252ToUtf8(ListLoadFailureText(load, *server)) << '\n';
+        err << ListFailureLine(load, *server) << '\n';
         return ListLoadExitStatus(load);
     }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_texts.h"
+#include "cli/cli_usage.h"
 #include "core/text.h"
 #include "protocol/list.h"
 #include "protocol/protocol_texts.h"
@@ -23,7 +24,7 @@ int LoadList(ContributionLibrary& library, const ServerConfig& server, const Cli
              std::ostream& err) {
     CopyCategoryTable(library.categories);
     const ListLoadOutcome load = LoadContributionList(library, server, environment.timeouts);
-    if (load != ListLoadResult::Loaded) Say(err, ListLoadFailureText(load, server));
+    if (load != ListLoadResult::Loaded) err << ListFailureLine(load, server) << '\n';
     return ListLoadExitStatus(load);
 }
 
@@ -46,9 +47,10 @@ ContributionIdentity FreeIdentity(const ContributionLibrary& library, std::strin
 
 // The exit status of a request that was not accepted, its message said; none
 // when the server accepted it.
-std::optional<int> Failure(const RequestAnswer& answer, std::string (*refused)(int), std::ostream& err) {
+std::optional<int> Failure(const RequestAnswer& answer, std::string (*refused)(int), const ServerConfig& server,
+                           std::ostream& err) {
     if (answer.notConnected) {
-        Say(err, ProtocolTexts::NotConnected());
+        err << NotConnectedLine(server) << '\n';
         return ExitNotConnected;
     }
     if (!answer.Accepted()) {
@@ -58,8 +60,9 @@ std::optional<int> Failure(const RequestAnswer& answer, std::string (*refused)(i
     return std::nullopt;
 }
 
+// message is UTF-8.
 int UploadFailed(std::ostream& err, const std::string& message, const std::string& xmlfile, int exitStatus) {
-    Say(err, message);
+    err << message << '\n';
     Say(err, CliTexts::CreatedWithoutFile(xmlfile));
     return exitStatus;
 }
@@ -107,7 +110,7 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
     }
 
     const RequestAnswer saved = SendSaveRequest(selected, credentials.password, server, environment.timeouts);
-    if (const auto failed = Failure(saved, ProtocolTexts::SaveRefused, err)) return *failed;
+    if (const auto failed = Failure(saved, ProtocolTexts::SaveRefused, server, err)) return *failed;
 
     if (uploads) {
         UploadOptions options;
@@ -115,13 +118,13 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
         const UploadResult sent = RunUpload(UploadJob{values.filePath, copyPath, server}, options);
         switch (sent.outcome) {
             case UploadOutcome::NotConnected:
-                return UploadFailed(err, ProtocolTexts::NotConnected(), selected.xmlfile, ExitNotConnected);
+                return UploadFailed(err, NotConnectedLine(server), selected.xmlfile, ExitNotConnected);
             case UploadOutcome::CannotReadFile:
-                return UploadFailed(err, ProtocolTexts::CannotReadFile(), selected.xmlfile, ExitRefused);
+                return UploadFailed(err, Cp1252ToUtf8(ProtocolTexts::CannotReadFile()), selected.xmlfile, ExitRefused);
             case UploadOutcome::ConnectionLost:
             case UploadOutcome::Sent:
                 if (!sent.Accepted()) {
-                    return UploadFailed(err, ProtocolTexts::UploadRefused(sent.status), selected.xmlfile,
+                    return UploadFailed(err, Cp1252ToUtf8(ProtocolTexts::UploadRefused(sent.status)), selected.xmlfile,
                                         ExitRefused);
                 }
                 break;
@@ -146,7 +149,7 @@ int RunRemove(const std::string& xmlfile, const Credentials& credentials, const 
     CopyToSelected(*record, selected);
     const RequestAnswer removed =
         SendRemoveRequest(selected, credentials.user, credentials.password, server, environment.timeouts);
-    return Failure(removed, ProtocolTexts::RemovalRefused, err).value_or(ExitOk);
+    return Failure(removed, ProtocolTexts::RemovalRefused, server, err).value_or(ExitOk);
 }
 
 }  // namespace zqc::cli

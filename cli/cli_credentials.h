@@ -21,7 +21,7 @@ struct CredentialOptions {
 /// The credentials a contributor's command sends, or why there are none.
 struct CredentialChoice {
     std::optional<Credentials> credentials;
-    std::string error;  ///< when none: the refusal and the source looked at, Windows-1252; never a value
+    std::string error;  ///< when none: the refusal and the source looked at, UTF-8; never a password
 };
 
 /// One source decides, the first that is given: --user with one line of

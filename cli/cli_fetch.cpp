@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_usage.h"
 #include "core/language.h"
 #include "core/text.h"
 #include "fetch/download.h"
@@ -66,7 +67,7 @@ int RunFetch(const ContributionLibrary& library, const ServerConfig& server, con
         return ExitOk;
     }
     if (result.status == DownloadStatus::NotConnected) {
-        err << Cp1252ToUtf8(ProtocolTexts::NotConnected()) << '\n';
+        err << NotConnectedLine(server) << '\n';
         return ExitNotConnected;
     }
     // The message ends with the path in both languages.

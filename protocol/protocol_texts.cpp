@@ -16,6 +16,11 @@ std::string Refusal(int status, std::string_view french, std::string_view englis
 
 }  // namespace
 
+std::string ProtocolTexts::NotConnectedTo(const ServerConfig& server) {
+    // The system's own text stays first and whole.
+    return NotConnected() + "\n" + ServerAddressText(server);
+}
+
 std::string ProtocolTexts::ListTimedOut(std::string_view server) {
     const std::string name(server);
     return Lang("Le serveur " + name + " n'a pas r\xE9pondu \xE0 temps",

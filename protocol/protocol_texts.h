@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text_pair.h"
+#include "protocol/server_config.h"
 
 namespace zqc {
 
@@ -13,6 +14,8 @@ struct ProtocolTexts {
     /// No connection to the server could be made (any request).
     static constexpr TextPair NotConnected{"Impossible de se connecter avec le serveur",
                                            "Unable To connect To the server"};
+    /// NotConnected with the address tried on a second line, for a message box.
+    static std::string NotConnectedTo(const ServerConfig& server);
 
     // A list load that reached the server but brought no library; each names
     // the server (host, with its port when not 80).

@@ -111,15 +111,25 @@ ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
     return {"localhost", ServerSettingSource::Default};
 }
 
+namespace {
+
+// An IPv6 address keeps its colons apart from the port's in brackets, in the
+// Host line as in an address.
+std::string BracketedHost(const ServerConfig& server) {
+    return server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
+}
+
+}  // namespace
+
 std::string HostHeaderValue(const ServerConfig& server) {
-    // An IPv6 address keeps its colons apart from the port's in brackets, in
-    // the Host line as in an address.
-    const std::string host =
-        server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
     if (server.port == 80) {
-        return host;
+        return BracketedHost(server);
     }
-    return host + ":" + std::to_string(server.port);
+    return ServerAddressText(server);
+}
+
+std::string ServerAddressText(const ServerConfig& server) {
+    return BracketedHost(server) + ":" + std::to_string(server.port);
 }
 
 }  // namespace zqc

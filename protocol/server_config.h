@@ -41,4 +41,8 @@ ServerSetting ChooseServerSetting(const std::optional<std::string>& commandLine,
 /// port is not 80.
 std::string HostHeaderValue(const ServerConfig& server);
 
+/// Where a connection is tried, for a message that names it: the host (in
+/// brackets when it is an IPv6 address), a colon and the port, even 80.
+std::string ServerAddressText(const ServerConfig& server);
+
 }  // namespace zqc

@@ -160,11 +160,14 @@ class Checker:
 
     def _cmake_options(self):
         names = set()
-        for path in glob.glob(os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True) + glob.glob(
-            os.path.join(ROOT, "cmake", "*.cmake")
-        ):
-            if os.path.relpath(path, ROOT).split(os.sep)[0].startswith("build"):
-                continue
+        # Build trees are left out of the walk: a Wine prefix in one links to
+        # the home directory, which a glob would follow.
+        lists = []
+        for folder, subfolders, files in os.walk(ROOT):
+            if folder == ROOT:
+                subfolders[:] = [name for name in subfolders if not name.startswith(("build", "."))]
+            lists += [os.path.join(folder, name) for name in files if name == "CMakeLists.txt"]
+        for path in lists + glob.glob(os.path.join(ROOT, "cmake", "*.cmake")):
             text = open(path, encoding="utf-8", errors="replace").read()
             names.update(re.findall(r"option\((\w+)", text))
             names.update(re.findall(r"set\((\w+)\s[^)]*\bCACHE\b", text))

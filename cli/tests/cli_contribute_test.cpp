@@ -183,6 +183,50 @@ TEST_F(ContributeTest, BadInputIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(french.err, "Le fichier d\xC3\xA9passe la taille maximale de 1Mo\n");
 }
 
+// The wire is Windows-1252: what it cannot carry is refused by name, never
+// sent as "?", and a password's character is never shown.
+TEST_F(ContributeTest, TextOutsideWindows1252IsAUsageErrorNamingItsFirstCharacter) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    };
+    const std::string fine = File("fine.zq", "x");
+    const std::string tail = "; see zqc-cli --help\n";
+    const std::vector<Case> cases = {
+        {{"add", "--description", "Emoji \xF0\x9F\x98\x80 and \xC5\x91", "--file", fine}, "",
+         "zqc-cli: --description holds '\xF0\x9F\x98\x80' (U+1F600), which Windows-1252 cannot carry" + tail},
+        {{"add", "--description", "d", "--tags", "\xC5\x91 \xF0\x9F\x98\x80", "--file", fine}, "",
+         "zqc-cli: --tags holds '\xC5\x91' (U+0151), which Windows-1252 cannot carry" + tail},
+        {{"add", "--description", "d", "--long", "bad \xFF byte", "--file", fine}, "",
+         "zqc-cli: --long holds byte 0xFF, which Windows-1252 cannot carry" + tail},
+        {{"add", "--description", "d", "--file", File("\xE2\x86\x92.zq", "x")}, "",
+         "zqc-cli: --file holds '\xE2\x86\x92' (U+2192), which Windows-1252 cannot carry" + tail},
+        {{"remove", "C1\xE2\x86\x92.000.xml"}, "",
+         "zqc-cli: XMLFILE holds '\xE2\x86\x92' (U+2192), which Windows-1252 cannot carry" + tail},
+        {{"remove", "C1.000.xml", "--user", "\xD0\x96", "--password-stdin"}, "pw\n",
+         "zqc-cli: --user holds '\xD0\x96' (U+0416), which Windows-1252 cannot carry\n"},
+        {{"remove", "C1.000.xml", "--user", "bob", "--password-stdin"}, "s3\xD0\x96" "cret\n",
+         "zqc-cli: the password holds a character that Windows-1252 cannot carry\n"},
+        {{"--lang", "fr", "add", "--description", "\xE2\x86\x92", "--file", fine}, "",
+         "zqc-cli: --description contient '\xE2\x86\x92' (U+2192), que Windows-1252 n'a pas ; voir zqc-cli --help\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run({ListOf(), Status("201 Created")}, c.args, c.input);
+        EXPECT_EQ(run.status, ExitUsage) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Received(0).empty()) << c.err;
+    }
+    // What the code page has, the euro sign and the accents, goes through.
+    const CliRun run = Run({ListOf(), Status("201 Created"), UploadStatus("201 Created")},
+                           {"add", "--description", "\xE2\x82\xAC \xC3\xA9\xC5\x93", "--file", fine});
+    EXPECT_EQ(run.status, ExitOk) << run.err;
+    const std::vector<std::string> received = Received(3);
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_NE(received[1].find("&sdescription=%80%20%E9%9C&"), std::string::npos) << received[1];
+}
+
 TEST_F(ContributeTest, AFileOfExactlyOneMebibyteIsSentWhole) {
     const std::string bytes(1'048'576, 'm');
     const CliRun run = Run({ListOf(), Status("201 Created"), UploadStatus("201 Created")},
@@ -244,11 +288,11 @@ TEST_F(ContributeTest, AnUnreachableServerExitsWithThree) {
     EXPECT_EQ(RunCli({"--server", refused, "--lang", "en", "add", "--description", "d", "--file", File("a.zq", "a")},
                      out, err, environment_),
               ExitNotConnected);
-    EXPECT_EQ(err.str(), "Unable To connect To the server\n");
+    EXPECT_EQ(err.str(), "Unable To connect To the server " + refused + "\n");
     std::ostringstream removeErr;
     EXPECT_EQ(RunCli({"--server", refused, "--lang", "en", "remove", "C1.000.xml"}, out, removeErr, environment_),
               ExitNotConnected);
-    EXPECT_EQ(removeErr.str(), "Unable To connect To the server\n");
+    EXPECT_EQ(removeErr.str(), "Unable To connect To the server " + refused + "\n");
     EXPECT_EQ(out.str(), "");
 }
 
@@ -404,7 +448,7 @@ TEST(ContributeUsage, BadCommandLinesExitWithTwoAndNeverRepeatAPassword) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
-        EXPECT_NE(err.str().find("usage: zqc-cli"), std::string::npos) << ::testing::PrintToString(args);
+        EXPECT_TRUE(err.str().ends_with("; see zqc-cli --help\n")) << ::testing::PrintToString(args) << err.str();
         EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << ::testing::PrintToString(args);
         EXPECT_EQ(out.str(), "");
     }

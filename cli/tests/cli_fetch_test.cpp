@@ -143,7 +143,7 @@ TEST(CliFetch, AnUnreachableServerExitsWithThree) {
     const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
     EXPECT_EQ(RunCli({"--server", refused, "--lang", "en", "fetch", "x.zq", "--to", dir.Path()}, out, err, environment),
               ExitNotConnected);
-    EXPECT_EQ(err.str(), "Unable To connect To the server\n");
+    EXPECT_EQ(err.str(), "Unable To connect To the server " + refused + "\n");
     EXPECT_TRUE(DirectoryNames(dir.Path()).empty());
 }
 
@@ -161,7 +161,7 @@ TEST(CliFetch, BadCommandLinesExitWithTwo) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
-        EXPECT_NE(err.str().find("fetch HOSTFILE [--to DIR]"), std::string::npos);
+        EXPECT_TRUE(err.str().ends_with("; see zqc-cli --help\n")) << err.str();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -132,11 +133,11 @@ TEST_F(CliTest, UnreachableServerExitsWithThreeAndTheSystemMessage) {
     const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
     const CliRun english = Call({"--server", refused, "--lang", "en", "list"}, false);
     EXPECT_EQ(english.status, ExitNotConnected);
-    EXPECT_EQ(english.err, "Unable To connect To the server\n");
+    EXPECT_EQ(english.err, "Unable To connect To the server " + refused + "\n");
     EXPECT_EQ(english.out, "");
     const CliRun french = Call({"--lang", "fr", "--server", refused, "categories"}, false);
     EXPECT_EQ(french.status, ExitNotConnected);
-    EXPECT_EQ(french.err, "Impossible de se connecter avec le serveur\n");
+    EXPECT_EQ(french.err, "Impossible de se connecter avec le serveur " + refused + "\n");
 }
 
 TEST_F(CliTest, ServerComesFromTheOptionThenTheVariableThenThePreferences) {
@@ -152,15 +153,16 @@ TEST_F(CliTest, ServerComesFromTheOptionThenTheVariableThenThePreferences) {
 
 TEST_F(CliTest, LanguageFollowsThePreferencesThenTheSystem) {
     const std::string refused = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
+    const std::string french = "Impossible de se connecter avec le serveur " + refused + "\n";
     environment_.userLanguageIsFrench = true;
-    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Impossible de se connecter avec le serveur\n");
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, french);
     environment_.preferencesLanguage = 2;
-    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Unable To connect To the server\n");
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Unable To connect To the server " + refused + "\n");
     environment_.preferencesLanguage = 9;  // out of range: automatic, not silent
-    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, "Impossible de se connecter avec le serveur\n");
+    EXPECT_EQ(Call({"--server", refused, "list"}, false).err, french);
 }
 
-TEST(CliUsage, BadCommandLinesExitWithTwoAndTheUsage) {
+TEST(CliUsage, BadCommandLinesExitWithTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"lst"},
@@ -188,7 +190,38 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndTheUsage) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunCli(args, out, err, {}), ExitUsage) << ::testing::PrintToString(args);
-        EXPECT_NE(err.str().find("usage: zqc-cli"), std::string::npos);
+        const std::string line = err.str();
+        EXPECT_TRUE(line.starts_with("zqc-cli: ")) << line;
+        EXPECT_TRUE(line.ends_with("; see zqc-cli --help\n")) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(CliUsage, UsageErrorsAreInTheLanguageOfTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--lang", "fr", "lst"}, "zqc-cli: argument inattendu 'lst' ; voir zqc-cli --help\n"},
+        // --lang counts wherever it stands, also after the error.
+        {{"list", "--limit", "x", "--lang=fr"},
+         "zqc-cli: --limit prend un nombre entier, 0 ou plus ; voir zqc-cli --help\n"},
+        {{"--lang", "en", "list", "--os", "beos"},
+         "zqc-cli: unknown operating system 'beos' (windows, linux or mac); see zqc-cli --help\n"},
+        {{"--lang", "fr", "list", "--category", "Nope"},
+         "zqc-cli: cat\xC3\xA9gorie inconnue 'Nope' ; voir zqc-cli --help\n"},
+        {{"--lang", "fr", "list", "--contributor", "\xF0\x9F\x98\x80"},
+         "zqc-cli: --contributor contient '\xF0\x9F\x98\x80' (U+1F600), que Windows-1252 n'a pas ; voir zqc-cli "
+         "--help\n"},
+        {{"--lang", "de", "list"}, "zqc-cli: --lang takes fr or en; see zqc-cli --help\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, out, err, {}), ExitUsage) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(err.str(), c.err);
         EXPECT_EQ(out.str(), "");
     }
 }
@@ -242,6 +275,8 @@ TEST(CliUsage, HelpAndVersionAnswerWithoutAServer) {
         {{"list", "--os", "mac", "--help"}, "usage: zqc-cli"},
         {{"add", "--version", "4.60", "--help"}, "usage: zqc-cli"},
         {{"--version"}, "zqc-cli 1.22\n"},
+        {{"-V"}, "zqc-cli 1.22\n"},
+        {{"list", "-V"}, "zqc-cli 1.22\n"},
         {{"--server", "host:0", "--version"}, "zqc-cli 1.22\n"},
         {{"list", "--version"}, "zqc-cli 1.22\n"},
     };
