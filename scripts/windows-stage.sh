@@ -110,6 +110,40 @@ INNER
   fi
 fi
 
+echo "== zqc.exe under Wine driven with real input"
+# Clicks and keys through the X server, as a user gives them, with a probe in
+# the same prefix that reads the program's focus, list and windows
+# (tests/real_input/). ZQC_REAL_INPUT_PENDING names the cases left out until
+# the fix of their known fault lands; by default:
+#   editor-clicks: the frame around the descriptions and the link lies over
+#   those fields and takes their clicks;
+#   editor-tabs: Tab skips the read-only fields (EditFileInfo, EditUser).
+real_input_pending=${ZQC_REAL_INPUT_PENDING-editor-clicks,editor-tabs}
+started=$(date +%s)
+probe="$work/zqc-probe.exe"
+if ! i686-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$probe" "$root/tests/real_input/win32_probe.cpp" \
+  -luser32 -lgdi32 -lcomctl32 2>"$work/probe-build.log"; then
+  fail "the real-input probe did not build: $(cat "$work/probe-build.log")"
+else
+  # Wine's desktop stays on the X server it started on.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  real_input_status=0
+  "$root/scripts/run-gui-test.sh" timeout 600 /usr/bin/python3 "$root/tests/real_input/real_input_test.py" \
+    --platform wine --zqc "$out/zqc.exe" --probe "$probe" --server "$root/build/server/zqc-server" \
+    --pending "$real_input_pending" 2>&1 | tr -d '\r' | tee "$work/real-input.log" || real_input_status=$?
+  wineserver -k >/dev/null 2>&1 || true
+  counts=$(sed -n 's/^real-input: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) left out$/\1 \2 \3/p' \
+    "$work/real-input.log" | tail -1)
+  if [ -z "$counts" ]; then
+    fail "the real-input run ended before its summary (exit $real_input_status)"
+  else
+    read -r p f s <<<"$counts"
+    passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  fi
+fi
+echo "windows-stage: real input in $(($(date +%s) - started)) s"
+
 # The installer, silently: the programs land in Program Files, start from
 # there, and the uninstaller takes them away again.
 run_wine "$out/zqc-1.22-setup.exe" /S >/dev/null || true
