@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     // Every client speaks from loopback: the per-address create rate would
     // measure the limit, not the server.
     HandlerLimits limits;
-    limits.createRate = std::numeric_limits<unsigned>::max();
+    limits.creates = {};
+    limits.edits = {};
     RequestHandler handler(*store, DefaultMaxUpload, limits);
     HttpServerOptions options;
     options.host = "127.0.0.1";

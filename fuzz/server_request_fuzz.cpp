@@ -358,7 +358,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.files[withFile[FieldXmlfile]] = seededFile;
 
     HandlerLimits limits;
-    limits.createRate = std::numeric_limits<unsigned>::max();
+    limits.creates = {};
+    limits.edits = {};
     RequestHandler handler(store, MaxUpload, limits);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const HttpRequest& request : SplitRequests(input)) CheckRequest(store, handler, model, request);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +75,13 @@ std::string FieldList() {
         list += key;
     }
     return list;
+}
+
+// The bytes a record takes in the list answer: its fields and 18 separators.
+std::string ListBytesSql() {
+    std::string sql;
+    for (const std::string_view key : RecordKeys) sql += "length(" + std::string(key) + ") + ";
+    return sql + std::to_string(RecordFieldCount);
 }
 
 std::string InsertSql() {
@@ -300,8 +308,8 @@ bool ContributionStore::Prepare(std::string& error) {
     if (!Migrate(error)) return false;
     Database& reads = separateReader_ ? reader_ : writer_;
     const std::string fields = FieldList();
-    findByXmlfile_ = writer_.Prepare("SELECT id, contributor, password, hostfile, has_file FROM contributions "
-                                     "WHERE xmlfile = ?1");
+    findByXmlfile_ = writer_.Prepare("SELECT id, contributor, password, hostfile, has_file, " + ListBytesSql() +
+                                     " FROM contributions WHERE xmlfile = ?1");
     findByHostfile_ = writer_.Prepare("SELECT id, has_file, creator, created_at FROM contributions "
                                       "WHERE hostfile = ?1");
     findByFoldedHostfile_ = writer_.Prepare("SELECT id FROM contributions WHERE lower(hostfile) = lower(?1)");
@@ -313,22 +321,24 @@ bool ContributionStore::Prepare(std::string& error) {
     claimsFile_ = writer_.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
     list_ = reads.Prepare("SELECT " + fields + " FROM contributions ORDER BY id");
     hasFile_ = reads.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
+    contains_ = reads.Prepare("SELECT 1 FROM contributions WHERE xmlfile = ?1");
     countAll_ = reads.Prepare("SELECT count(*) FROM contributions");
     getMeta_ = reads.Prepare("SELECT value FROM meta WHERE key = ?1");
     for (const Statement* statement :
          {&findByXmlfile_, &findByHostfile_, &findByFoldedHostfile_, &insert_, &update_, &markFile_, &remove_,
-          &setMeta_, &claimsFile_, &list_, &hasFile_, &countAll_, &getMeta_}) {
+          &setMeta_, &claimsFile_, &list_, &hasFile_, &contains_, &countAll_, &getMeta_}) {
         if (!statement->Valid()) {
             error = "cannot prepare the database statements: " + writer_.LastError() + " / " + reads.LastError();
             return false;
         }
     }
-    Statement count = writer_.Prepare("SELECT count(*) FROM contributions");
+    Statement count = writer_.Prepare("SELECT count(*), coalesce(sum(" + ListBytesSql() + "), 0) FROM contributions");
     if (!count.Valid() || count.Step() != SQLITE_ROW) {
         error = "cannot count the contributions: " + writer_.LastError();
         return false;
     }
     count_ = count.ColumnInteger(0);
+    listBytes_ = static_cast<std::uint64_t>(count.ColumnInteger(1));
     return true;
 }
 
@@ -395,6 +405,17 @@ bool ContributionStore::Sweep(std::string& error) {
     return true;
 }
 
+std::uint64_t RecordListBytes(const ContributionRecord& record) {
+    std::uint64_t bytes = RecordFieldCount;
+    for (const std::string& field : record) bytes += field.size();
+    return bytes;
+}
+
+std::uint64_t ContributionStore::ListBytes() {
+    const std::lock_guard lock(writeMutex_);
+    return listBytes_;
+}
+
 std::string ContributionStore::FilePath(std::string_view name) const {
     return (std::filesystem::path(fileDirectory_) / std::string(name)).string();
 }
@@ -408,6 +429,7 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
     }
 
     std::optional<long long> existing;
+    std::uint64_t oldBytes = 0;
     {
         ResetOnExit reset(findByXmlfile_);
         findByXmlfile_.Bind(1, record[FieldXmlfile]);
@@ -421,6 +443,7 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
                 return SaveOutcome::HostfileLocked;
             }
             existing = findByXmlfile_.ColumnInteger(0);
+            oldBytes = static_cast<std::uint64_t>(findByXmlfile_.ColumnInteger(5));
         } else if (result != SQLITE_DONE) {
             Fail("create: cannot look the xmlfile up", writer_);
             return SaveOutcome::Failed;
@@ -439,6 +462,12 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
         }
     }
     if (!existing && static_cast<std::uint64_t>(count_) >= creation.maxContributions) return SaveOutcome::LibraryFull;
+    // The list the server answers stays one the clients take; a change that
+    // does not grow it always passes.
+    const std::uint64_t newBytes = RecordListBytes(record);
+    if (newBytes > oldBytes && listBytes_ - oldBytes + newBytes > creation.maxLibraryBytes) {
+        return SaveOutcome::LibraryFull;
+    }
     Statement& write = existing ? update_ : insert_;
     {
         ResetOnExit reset(write);
@@ -459,6 +488,7 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
         return SaveOutcome::Failed;
     }
     if (!existing) ++count_;
+    listBytes_ = listBytes_ - oldBytes + newBytes;
     generation_.fetch_add(1);
     return existing ? SaveOutcome::Updated : SaveOutcome::Created;
 }
@@ -548,6 +578,7 @@ RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_vi
     long long id = 0;
     std::string hostfile;
     bool hasFile = false;
+    std::uint64_t bytes = 0;
     {
         ResetOnExit reset(findByXmlfile_);
         findByXmlfile_.Bind(1, xmlfile);
@@ -563,6 +594,7 @@ RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_vi
         id = findByXmlfile_.ColumnInteger(0);
         hostfile = findByXmlfile_.Column(3);
         hasFile = findByXmlfile_.ColumnInteger(4) != 0;
+        bytes = static_cast<std::uint64_t>(findByXmlfile_.ColumnInteger(5));
     }
     {
         ResetOnExit reset(remove_);
@@ -599,6 +631,7 @@ RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_vi
         return RemoveOutcome::Failed;
     }
     --count_;
+    listBytes_ -= std::min(bytes, listBytes_);
     fileVersion_.fetch_add(1);
     generation_.fetch_add(1);
     Step("remove-committed");
@@ -672,6 +705,13 @@ ReadOutcome ContributionStore::ReadFile(std::string_view name, std::string& cont
     if (errorNumber == ENOENT) return ReadOutcome::NotFound;
     FailFile("read: cannot read " + std::string(name), errorNumber);
     return ReadOutcome::Failed;
+}
+
+bool ContributionStore::Contains(std::string_view xmlfile) {
+    std::unique_lock lock(separateReader_ ? readMutex_ : writeMutex_);
+    ResetOnExit reset(contains_);
+    contains_.Bind(1, xmlfile);
+    return contains_.Step() == SQLITE_ROW;
 }
 
 std::optional<std::string> ContributionStore::ReadFile(std::string_view name) {

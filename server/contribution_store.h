@@ -28,7 +28,7 @@ enum class SaveOutcome {
     NotOwner,          ///< the xmlfile exists with another contributor or password
     HostfileTaken,     ///< another contribution uses the hostfile (in any letter case)
     HostfileLocked,    ///< an update would rename a hostfile whose file is stored
-    LibraryFull,       ///< a new contribution would pass the library's limit
+    LibraryFull,       ///< the save would pass the library's count or byte limit
     Failed,            ///< the database refused the write
 };
 
@@ -61,7 +61,14 @@ struct Creation {
     std::int64_t time = 0;          ///< seconds since 1970
     /// A new contribution is refused (LibraryFull) when this many are stored.
     std::size_t maxContributions = std::numeric_limits<std::size_t>::max();
+    /// A save that would make the list answer's body larger than this is
+    /// refused (LibraryFull); one that does not grow it passes.
+    std::uint64_t maxLibraryBytes = std::numeric_limits<std::uint64_t>::max();
 };
+
+/// The bytes record takes in the list answer's body: its fields and their
+/// 18 separators.
+std::uint64_t RecordListBytes(const ContributionRecord& record);
 
 /// Who sends an upload, when, and how long after its create one is taken.
 struct Uploader {
@@ -135,6 +142,13 @@ public:
     /// Number of stored contributions; -1 when the database cannot be read.
     std::int64_t Count();
 
+    /// Whether a contribution named xmlfile is stored (false also when the
+    /// database cannot be read).
+    bool Contains(std::string_view xmlfile);
+
+    /// The size of the list answer's body of the stored contributions.
+    std::uint64_t ListBytes();
+
     /// True once MarkSeeded has run on this database.
     bool IsSeeded();
     /// Records that the sample library was loaded.
@@ -161,6 +175,7 @@ private:
     std::string fileDirectory_;
     std::string databasePath_;
     std::int64_t count_ = 0;  // guarded by writeMutex_
+    std::uint64_t listBytes_ = 0;  // guarded by writeMutex_
 
     std::mutex hookMutex_;
     FailureLog failureLog_;
@@ -178,6 +193,7 @@ private:
 
     Statement list_;
     Statement hasFile_;
+    Statement contains_;
     Statement countAll_;
     Statement getMeta_;
 

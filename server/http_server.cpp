@@ -358,6 +358,7 @@ private:
         head_.append(reason.data(), reason.size());
         head_ += "\r\nContent-Type: ";
         head_ += answer.contentType;
+        if (answer.retryAfter > 0) head_ += "\r\nRetry-After: " + std::to_string(answer.retryAfter);
         head_ += "\r\nX-Content-Type-Options: nosniff\r\nContent-Length: ";
         head_ += std::to_string(body_->size());
         head_ += keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n";

@@ -21,9 +21,6 @@ constexpr std::string_view HtmlType = "text/html; charset=windows-1252";
 // few dozen files of the largest size.
 constexpr std::size_t ViewPageCacheBytes = 48 * 1024 * 1024;
 
-// The span of the create rate.
-constexpr auto RateSpan = std::chrono::minutes{1};
-
 std::shared_ptr<const std::string> Body(std::string text) {
     return std::make_shared<const std::string>(std::move(text));
 }
@@ -54,33 +51,23 @@ HttpResponse TextResponse(int status, std::string_view text, std::string note) {
     return response;
 }
 
+HttpResponse RetryLater(int status, std::string_view text, std::string note, int seconds) {
+    HttpResponse response = TextResponse(status, text, std::move(note));
+    response.retryAfter = seconds;
+    return response;
+}
+
 RequestHandler::RequestHandler(ContributionStore& store, std::size_t maxUpload, HandlerLimits limits, Clock clock)
     : store_(store),
       maxUpload_(maxUpload),
       limits_(limits),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      creates_(limits.creates),
+      edits_(limits.edits),
       pages_(ViewPageCacheBytes) {}
 
 std::int64_t RequestHandler::Seconds(std::chrono::system_clock::time_point time) const {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
-}
-
-bool RequestHandler::TakeCreate(const std::string& address, std::chrono::system_clock::time_point now) {
-    const std::lock_guard lock(createMutex_);
-    const auto since = now - RateSpan;
-    // Addresses quiet for a minute are forgotten now and then, so that the
-    // map holds only the clients of the last minute or so.
-    if (now - lastPrune_ >= RateSpan || now < lastPrune_) {
-        for (auto entry = recentCreates_.begin(); entry != recentCreates_.end();) {
-            entry = entry->second.empty() || entry->second.back() <= since ? recentCreates_.erase(entry) : ++entry;
-        }
-        lastPrune_ = now;
-    }
-    auto& times = recentCreates_[address];
-    while (!times.empty() && times.front() <= since) times.pop_front();
-    if (times.size() >= limits_.createRate) return false;
-    times.push_back(now);
-    return true;
 }
 
 std::size_t RequestHandler::BodyLimit(std::string_view target) const {
@@ -126,9 +113,26 @@ HttpResponse RequestHandler::Create(std::string_view query, const std::string& a
     if (record[FieldContributor].empty() || record[FieldPassword].empty()) {
         return TextResponse(400, "Contributor and password are required", "no contributor or password");
     }
+    const std::uint64_t bytes = RecordListBytes(record);
+    if (bytes > limits_.maxRecordBytes) {
+        return TextResponse(413, "The contribution is larger than the server takes", "record too large");
+    }
+    // Creates and edits have budgets of their own, and only what the store
+    // takes counts: a refused request gives its share back.
     const auto now = clock_();
-    if (!TakeCreate(address, now)) return TextResponse(429, "Too many creates from this address", "create rate");
-    switch (store_.Save(record, {address, Seconds(now), limits_.maxContributions})) {
+    const bool edit = store_.Contains(record[FieldXmlfile]);
+    ClientBudgets& budgets = edit ? edits_ : creates_;
+    if (const BudgetRefusal refusal = budgets.Take(address, bytes, now); refusal != BudgetRefusal::None) {
+        const char* whose = refusal == BudgetRefusal::Address   ? "this address"
+                            : refusal == BudgetRefusal::Prefix ? "this network"
+                                                               : "all clients";
+        return RetryLater(429, std::string(edit ? "Too many edits from " : "Too many creates from ") + whose,
+                          std::string(edit ? "edit" : "create") + " budget: " + whose);
+    }
+    const SaveOutcome outcome =
+        store_.Save(record, {address, Seconds(now), limits_.maxContributions, limits_.maxLibraryBytes});
+    if (outcome != (edit ? SaveOutcome::Updated : SaveOutcome::Created)) budgets.GiveBack(address, bytes, now);
+    switch (outcome) {
     case SaveOutcome::Created: return TextResponse(201, "Created");
     case SaveOutcome::Updated: return TextResponse(200, "Updated");
     case SaveOutcome::NotOwner: return TextResponse(403, "Not the contributor's", "not owner");

@@ -4,14 +4,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "server/client_budget.h"
 #include "server/contribution_store.h"
 #include "server/request_body.h"
 #include "server/view_page.h"
@@ -43,10 +42,20 @@ struct HttpRequest {
 struct HandlerLimits {
     /// How long after its create a contribution takes an upload, from its creator only.
     std::chrono::minutes uploadWindow{10};
-    /// The most creates one client address may make in a minute.
-    unsigned createRate = 60;
     /// The most contributions the library may hold; further creates are refused.
     std::size_t maxContributions = 100000;
+    /// The most bytes one contribution takes in the list answer (its fields
+    /// and separators): far above any real description, far below the whole
+    /// request a create may be.
+    std::uint64_t maxRecordBytes = 128 * 1024;
+    /// The most bytes the list answer's body may hold: below the 256 MiB the
+    /// clients take, so that the list served is always one they accept.
+    std::uint64_t maxLibraryBytes = std::uint64_t{192} << 20;
+    /// Accepted creates per minute, in requests and in the bytes of their
+    /// records: per address, per network prefix and for all clients.
+    BudgetLimits creates{{60, 2u << 20}, {120, 4u << 20}, {1200, 64u << 20}};
+    /// Accepted updates of existing contributions per minute, apart from the creates.
+    BudgetLimits edits{{60, 4u << 20}, {120, 8u << 20}, {}};
 };
 
 /// What to answer.
@@ -56,6 +65,8 @@ struct HttpResponse {
     std::shared_ptr<const std::string> body;
     /// Why a request was refused, for the log; never holds a request's values.
     std::string note;
+    /// Seconds for a Retry-After line; 0 for none.
+    int retryAfter = 0;
 };
 
 class RequestHandler {
@@ -81,8 +92,6 @@ private:
     HttpResponse Remove(std::string_view query);
     HttpResponse View(std::string_view query);
     HttpResponse File(std::string_view name);
-    /// Counts a create of address now; false when it made its limit within the last minute.
-    bool TakeCreate(const std::string& address, std::chrono::system_clock::time_point now);
     std::int64_t Seconds(std::chrono::system_clock::time_point time) const;
 
     ContributionStore& store_;
@@ -90,15 +99,16 @@ private:
     HandlerLimits limits_;
     Clock clock_;
 
-    std::mutex createMutex_;
-    // The times of each address's creates of the last minute, oldest first.
-    std::unordered_map<std::string, std::deque<std::chrono::system_clock::time_point>> recentCreates_;
-    std::chrono::system_clock::time_point lastPrune_{};
+    ClientBudgets creates_;
+    ClientBudgets edits_;
 
     ViewPageCache pages_;
 };
 
 /// The answer with status, a one-line plain-text body and the note for the log.
 HttpResponse TextResponse(int status, std::string_view text, std::string note = {});
+
+/// TextResponse with a Retry-After of seconds: the refusal passes.
+HttpResponse RetryLater(int status, std::string_view text, std::string note, int seconds = 60);
 
 }  // namespace zqc::server

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "core/app_state.h"
 
@@ -16,6 +17,23 @@ bool ParseNumber(const std::string& text, Number& value) {
     return code == std::errc() && stop == end && !text.empty();
 }
 
+// The options that set a number of requests per minute, and those that set
+// a number of bytes, with the field each one sets.
+std::map<std::string, unsigned*> Rates(HandlerLimits& limits) {
+    return {{"--create-rate", &limits.creates.address.requests},
+            {"--prefix-create-rate", &limits.creates.prefix.requests},
+            {"--global-create-rate", &limits.creates.global.requests},
+            {"--edit-rate", &limits.edits.address.requests}};
+}
+
+std::map<std::string, std::uint64_t*> ByteBounds(HandlerLimits& limits) {
+    return {{"--create-bytes", &limits.creates.address.bytes},
+            {"--prefix-create-bytes", &limits.creates.prefix.bytes},
+            {"--global-create-bytes", &limits.creates.global.bytes},
+            {"--max-record-bytes", &limits.maxRecordBytes},
+            {"--max-library-bytes", &limits.maxLibraryBytes}};
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -27,6 +45,14 @@ std::string UsageText() {
            "  --max-upload BYTES   largest file an upload may carry (default 1048576)\n"
            "  --upload-window MINUTES  how long after its create a contribution takes its file (default 10)\n"
            "  --create-rate N      creates one client address may make per minute (default 60)\n"
+           "  --create-bytes BYTES  record bytes one address may create per minute (default 2097152)\n"
+           "  --prefix-create-rate N  creates one network (/24, /64) may make per minute (default 120)\n"
+           "  --prefix-create-bytes BYTES  record bytes one network may create per minute (default 4194304)\n"
+           "  --global-create-rate N  creates all clients may make per minute (default 1200)\n"
+           "  --global-create-bytes BYTES  record bytes all clients may create per minute (default 67108864)\n"
+           "  --edit-rate N        updates one address may make per minute, twice that per network (default 60)\n"
+           "  --max-record-bytes BYTES  largest contribution, fields and separators (default 131072)\n"
+           "  --max-library-bytes BYTES  largest list answer (default 201326592)\n"
            "  --max-contributions N  most contributions the library may hold (default 100000)\n"
            "  --threads N          size of the thread pool (default 8)\n"
            "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n"
@@ -66,6 +92,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         result = std::chrono::milliseconds(static_cast<long long>(std::ceil(number * 1000)));
         return true;
     };
+    const auto rates = Rates(options.handler);
+    const auto byteBounds = ByteBounds(options.handler);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -107,9 +135,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                 return refuse("--upload-window wants minutes from 0 to 10080, got " + value);
             }
             options.handler.uploadWindow = std::chrono::minutes(minutes);
-        } else if (name == "--create-rate") {
-            if (!ParseNumber(value, options.handler.createRate) || options.handler.createRate < 1) {
-                return refuse("--create-rate wants a number of creates per minute above 0, got " + value);
+        } else if (const auto rate = rates.find(name); rate != rates.end()) {
+            if (!ParseNumber(value, *rate->second) || *rate->second < 1) {
+                return refuse(name + " wants a number of requests per minute above 0, got " + value);
+            }
+            if (name == "--edit-rate") options.handler.edits.prefix.requests = 2 * options.handler.edits.address.requests;
+        } else if (const auto bytes = byteBounds.find(name); bytes != byteBounds.end()) {
+            if (!ParseNumber(value, *bytes->second) || *bytes->second < 1) {
+                return refuse(name + " wants a number of bytes above 0, got " + value);
             }
         } else if (name == "--max-contributions") {
             if (!ParseNumber(value, options.handler.maxContributions)) {

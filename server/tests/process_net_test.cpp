@@ -112,11 +112,17 @@ TEST(ServerDeadline, ARequestThatTricklesIsDroppedAtTheDeadline) {
 }
 
 TEST(ServerLongTargets, ACreateMayCarryAMegabyteInItsTargetOthers64KiB) {
-    ServerProcess server;
     const auto longFields =
         SampleFields("1300000000", "Ann", "pw", {{"ldescription", std::string(300'000, '\xE9')}});
     const std::string longCreate = CreateRequest(longFields);
     ASSERT_GT(longCreate.size(), 800'000u);
+    {
+        // By default a contribution is far smaller than its longest request.
+        ServerProcess bounded;
+        EXPECT_EQ(Send(bounded.Port(), longCreate).status, 413);
+        EXPECT_EQ(Send(bounded.Port(), ListRequest()).body, "");
+    }
+    ServerProcess server(ServerStart().With({"--max-record-bytes", "1048576"}));
     EXPECT_EQ(Send(server.Port(), longCreate).status, 201);
     EXPECT_EQ(Send(server.Port(), ListRequest()).body, ListRecord(longFields));
 

@@ -123,13 +123,18 @@ protected:
         ASSERT_TRUE(store) << error;
         HandlerLimits limits;
         limits.uploadWindow = std::chrono::minutes{10};
-        limits.createRate = 3;
+        limits.creates.address.requests = 3;
+        limits.edits.address.requests = 2;
         limits.maxContributions = 5;
+        Limit(limits);
+    }
+    void Limit(const HandlerLimits& limits) {
         handler = std::make_unique<RequestHandler>(*store, 1000, limits, [this] { return now; });
     }
-    int Create(std::string_view stamp, const std::string& address) {
-        return handler->Handle({"POST", std::string(CreatePath) + "?" + Query(Fields(stamp)), "", "", address})
-            .status;
+    int Create(std::string_view stamp, const std::string& address, std::string_view description = {}) {
+        auto fields = Fields(stamp);
+        if (!description.empty()) fields.emplace_back("ldescription", std::string(description));
+        return handler->Handle({"POST", std::string(CreatePath) + "?" + Query(fields), "", "", address}).status;
     }
     int Upload(std::string_view stamp, const std::string& address, std::string_view content = "data") {
         const std::string name = "C" + std::string(stamp) + ".000.bin";
@@ -169,14 +174,96 @@ TEST_F(LimitedHandler, CreatesPerAddressAreBoundedOverAnyMinute) {
     }
     // 60 s after the first one: that one no longer counts, the others do.
     EXPECT_EQ(Create("1300000004", "192.0.2.7"), 201);
-    EXPECT_EQ(Create("1300000005", "192.0.2.7"), 429);
+    const HttpResponse refused =
+        handler->Handle({"POST", std::string(CreatePath) + "?" + Query(Fields("1300000005")), "", "", "192.0.2.7"});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.retryAfter, 60);
     EXPECT_EQ(Create("1300000005", "192.0.2.8"), 201) << "each address has its own count";
     EXPECT_EQ(store->Count(), 5);
-    // Until the second one is a minute old.
-    now += seconds{19};
-    EXPECT_EQ(Create("1300000001", "192.0.2.7"), 429) << "an edit counts as a create";
-    now += seconds{1};
+    // Edits have their own budget: the creates' is spent, the edits' is not.
     EXPECT_EQ(Create("1300000001", "192.0.2.7"), 200);
+    EXPECT_EQ(Create("1300000002", "192.0.2.7"), 200);
+    EXPECT_EQ(Create("1300000003", "192.0.2.7"), 429) << "until the edits' budget is spent too";
+}
+
+// Only what the store takes counts: refused creates and edits cost nothing.
+TEST_F(LimitedHandler, RefusedRequestsTakeNothingFromTheBudgets) {
+    ASSERT_EQ(Create("1300000001", "192.0.2.7"), 201);
+    std::vector<std::pair<std::string, std::string>> stranger = Fields("1300000001");
+    for (auto& [key, value] : stranger) {
+        if (key == "password") value = "not-hers";
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(handler->Handle({"POST", std::string(CreatePath) + "?" + Query(stranger), "", "", "192.0.2.7"}).status,
+                  403);
+    }
+    EXPECT_EQ(Create("1300000001", "192.0.2.7"), 200) << "the refused edits took nothing";
+    EXPECT_EQ(Create("1300000002", "192.0.2.7"), 201);
+    EXPECT_EQ(Create("1300000003", "192.0.2.7"), 201);
+}
+
+// The bytes of the smallest record that Create makes, and one with a
+// description that brings it to size.
+std::size_t PlainRecordBytes() {
+    std::size_t bytes = RecordFieldCount;
+    for (const auto& [key, value] : Fields("1300000001")) {
+        if (key != "version") bytes += value.size();
+    }
+    return bytes;
+}
+
+TEST_F(LimitedHandler, AContributionAndTheLibraryAreBoundedInBytes) {
+    HandlerLimits limits;
+    limits.maxRecordBytes = PlainRecordBytes() + 100;
+    limits.maxLibraryBytes = 3 * (PlainRecordBytes() + 100);
+    Limit(limits);
+    EXPECT_EQ(Create("1300000001", "192.0.2.7", std::string(101, 'd')), 413);
+    EXPECT_EQ(store->Count(), 0);
+    EXPECT_EQ(Create("1300000001", "192.0.2.7", std::string(100, 'd')), 201) << "exactly the bound";
+    EXPECT_EQ(Create("1300000002", "192.0.2.8", std::string(100, 'd')), 201);
+    EXPECT_EQ(Create("1300000003", "192.0.2.9", std::string(100, 'd')), 201);
+    EXPECT_EQ(store->ListBytes(), limits.maxLibraryBytes);
+    EXPECT_EQ(Create("1300000004", "192.0.2.10"), 507) << "the list would pass its bound";
+    // An edit that grows the list is refused, one that shrinks it passes and makes room.
+    EXPECT_EQ(Create("1300000001", "192.0.2.7", std::string(100, 'e')), 200);
+    EXPECT_EQ(Create("1300000001", "192.0.2.7"), 200);
+    EXPECT_EQ(Create("1300000004", "192.0.2.10"), 201);
+    EXPECT_EQ(store->ListBytes(), store->ListBody()->size());
+    EXPECT_LE(store->ListBytes(), limits.maxLibraryBytes);
+}
+
+// One network shares one budget, and a flood from many networks leaves a
+// network that has made nothing yet its way in.
+TEST_F(LimitedHandler, CreatesAreBoundedPerNetworkAndForAllWithAReserve) {
+    HandlerLimits limits;
+    limits.creates.address = {2, 1u << 20};
+    limits.creates.prefix = {3, 1u << 20};
+    limits.creates.global = {5, 1u << 20};
+    Limit(limits);
+    int stamp = 1300000000;
+    const auto create = [&](const std::string& address) { return Create(std::to_string(++stamp), address); };
+    EXPECT_EQ(create("198.51.100.1"), 201);
+    EXPECT_EQ(create("198.51.100.1"), 201);
+    EXPECT_EQ(create("198.51.100.1"), 429) << "the address's own budget";
+    EXPECT_EQ(create("198.51.100.2"), 201);
+    EXPECT_EQ(create("198.51.100.3"), 429) << "another address of the same /24";
+    EXPECT_EQ(create("198.51.101.1"), 201) << "another /24";
+    EXPECT_EQ(create("198.51.101.1"), 201);
+    EXPECT_EQ(create("198.51.102.1"), 201) << "all clients' budget is spent, but this network made nothing";
+    EXPECT_EQ(create("198.51.102.1"), 429) << "a network that has made one meets all clients' budget";
+    EXPECT_EQ(create("2001:db8:1:2::7"), 201);
+    now += std::chrono::seconds{61};
+    EXPECT_EQ(create("198.51.100.3"), 201) << "a minute later";
+}
+
+TEST_F(LimitedHandler, CreatesAreBoundedInBytesPerMinute) {
+    HandlerLimits limits;
+    limits.creates.address = {100, 3 * (PlainRecordBytes() + 50)};
+    Limit(limits);
+    EXPECT_EQ(Create("1300000001", "192.0.2.7", std::string(50, 'd')), 201);
+    EXPECT_EQ(Create("1300000002", "192.0.2.7", std::string(50, 'd')), 201);
+    EXPECT_EQ(Create("1300000003", "192.0.2.7", std::string(51, 'd')), 429);
+    EXPECT_EQ(Create("1300000003", "192.0.2.7", std::string(50, 'd')), 201);
 }
 
 TEST_F(LimitedHandler, AFullLibraryRefusesNewContributions) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "protocol/transport.h"
+
 #include <filesystem>
 #include <set>
 
@@ -15,7 +17,11 @@ TEST(ParseServerOptions, ReadsEveryOption) {
     std::string error;
     const auto options = ParseServerOptions({"--listen", "0.0.0.0:0", "--data", "/d", "--seed", "--max-upload",
                                              "2048", "--threads", "3", "--timeout", "0.25", "--upload-window", "3",
-                                             "--create-rate", "7", "--max-contributions", "12"},
+                                             "--create-rate", "7", "--max-contributions", "12", "--create-bytes",
+                                             "9000", "--prefix-create-rate", "8", "--prefix-create-bytes=9001",
+                                             "--global-create-rate", "9", "--global-create-bytes", "9002",
+                                             "--edit-rate", "4", "--max-record-bytes", "5000",
+                                             "--max-library-bytes", "90000"},
                                             error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->http.host, "0.0.0.0");
@@ -26,8 +32,18 @@ TEST(ParseServerOptions, ReadsEveryOption) {
     EXPECT_EQ(options->http.threads, 3u);
     EXPECT_EQ(options->http.readTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(options->handler.uploadWindow, std::chrono::minutes(3));
-    EXPECT_EQ(options->handler.createRate, 7u);
     EXPECT_EQ(options->handler.maxContributions, 12u);
+    const HandlerLimits& limits = options->handler;
+    EXPECT_EQ(limits.creates.address.requests, 7u);
+    EXPECT_EQ(limits.creates.address.bytes, 9000u);
+    EXPECT_EQ(limits.creates.prefix.requests, 8u);
+    EXPECT_EQ(limits.creates.prefix.bytes, 9001u);
+    EXPECT_EQ(limits.creates.global.requests, 9u);
+    EXPECT_EQ(limits.creates.global.bytes, 9002u);
+    EXPECT_EQ(limits.edits.address.requests, 4u);
+    EXPECT_EQ(limits.edits.prefix.requests, 8u) << "a network gets twice an address's edits";
+    EXPECT_EQ(limits.maxRecordBytes, 5000u);
+    EXPECT_EQ(limits.maxLibraryBytes, 90000u);
 }
 
 TEST(ParseServerOptions, DefaultsToLoopback) {
@@ -38,8 +54,10 @@ TEST(ParseServerOptions, DefaultsToLoopback) {
     EXPECT_EQ(options->http.port, 8080);
     EXPECT_EQ(options->maxUpload, std::size_t{1} << 20);
     EXPECT_EQ(options->handler.uploadWindow, std::chrono::minutes(10));
-    EXPECT_EQ(options->handler.createRate, 60u);
+    EXPECT_EQ(options->handler.creates.address.requests, 60u);
     EXPECT_EQ(options->handler.maxContributions, 100000u);
+    // The list the server may grow to is one the clients take whole.
+    EXPECT_LT(options->handler.maxLibraryBytes + 4096, MaxAnswerBytes);
 }
 
 TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
@@ -47,6 +65,7 @@ TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
         {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:70000"}, {"--listen", ":80"}, {"--threads", "0"},
         {"--timeout", "-1"},       {"--max-upload", "many"},        {"--data"},          {"--bogus", "1"},
         {"--create-rate", "0"},    {"--upload-window", "-3"},       {"--max-contributions", "x"},
+        {"--create-bytes", "0"},   {"--max-library-bytes", "lots"}, {"--edit-rate", "-1"},
     };
     for (const auto& arguments : cases) {
         std::string error;

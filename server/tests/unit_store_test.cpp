@@ -120,6 +120,7 @@ TEST_F(StoreTest, RemovalTakesTheRecordAndItsFileOnlyForTheOwner) {
     EXPECT_EQ(store->Remove("C1300000000.000.xml", "Ann", "pw"), RemoveOutcome::Removed);
     EXPECT_EQ(store->Count(), 0);
     EXPECT_EQ(*store->ListBody(), "");
+    EXPECT_EQ(store->ListBytes(), 0u);
     EXPECT_TRUE(test::DirectoryNames(files.Path()).empty());
     EXPECT_EQ(store->Remove("C1300000000.000.xml", "Ann", "pw"), RemoveOutcome::NotFound);
 
@@ -156,6 +157,7 @@ TEST_F(StoreFiles, KeepsEverythingAcrossAReopenAndClearsLeftoverWorkingFiles) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
     EXPECT_EQ(*store->ListBody(), Joined(Record("1300000000")));
+    EXPECT_EQ(store->ListBytes(), store->ListBody()->size()) << "the list's size is counted again at the open";
     EXPECT_EQ(store->ReadFile("C1300000000.000.bin"), "data");
     EXPECT_TRUE(store->IsSeeded());
     EXPECT_EQ(test::DirectoryNames(files), std::vector<std::string>{"C1300000000.000.bin"});
