@@ -31,8 +31,7 @@ struct Options {
     ContributionFilter filter;
     std::optional<std::string> categoryName;
     bool codeOnly = false;
-    std::optional<std::string> hostfile;     ///< fetch: Windows-1252
-    std::optional<std::string> toDirectory;  ///< fetch: as the system gave it
+    FetchOptions fetch;
     CredentialOptions credentials;           ///< add, remove
     std::optional<std::string> xmlfile;      ///< remove: Windows-1252
     // add: what was given, UTF-8 as the terminal gave it
@@ -153,6 +152,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         {"--link", &options.link},                {"--tags", &options.tags},
         {"--os", &options.osList},                {"--file", &options.file},
     };
+    bool hostfileGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         // "--name=value" is "--name value" written as one word.
         std::string arg = args[i];
@@ -174,7 +174,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             }
             return std::nullopt;
         };
-        const bool flag = arg == "--help" || arg == "-h" || arg == "-V" || arg == "--code-only" ||
+        const bool flag = arg == "--help" || arg == "-h" || arg == "-V" || arg == "--code-only" || arg == "--force" ||
                           arg == "--password-stdin" || (arg == "--version" && !adds);
         if (flag && attached) return UsageError{arg + Localized(" ne prend pas de valeur", " takes no value")};
         std::string text;
@@ -217,7 +217,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (arg == "--to" && options.command == "fetch") {
             if (auto e = value(text)) return e;
             if (text.empty()) return UsageError{Localized("--to attend un dossier", "--to needs a directory")};
-            options.toDirectory = text;
+            options.fetch.directory = text;
+        } else if (arg == "--force" && options.command == "fetch") {
+            options.fetch.force = true;
         } else if (contributes && arg == "--user") {
             if (auto e = value(text)) return e;
             options.credentials.user = text;
@@ -233,9 +235,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             }
         } else if (!attached && options.command.empty() && IsCommand(arg)) {
             options.command = arg;
-        } else if (!attached && options.command == "fetch" && !options.hostfile && !arg.empty()) {
-            options.hostfile.emplace();
-            if (auto e = ToCp1252(arg, "HOSTFILE", *options.hostfile)) return e;
+        } else if (!attached && options.command == "fetch" && !hostfileGiven && !arg.empty()) {
+            hostfileGiven = true;
+            if (auto e = ToCp1252(arg, "HOSTFILE", options.fetch.hostfile)) return e;
         } else if (!attached && options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
             options.xmlfile.emplace();
             if (auto e = ToCp1252(arg, "XMLFILE", *options.xmlfile)) return e;
@@ -250,7 +252,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         }
     }
     if (options.command.empty()) return UsageError{Localized("aucune commande", "no command given")};
-    if (options.command == "fetch" && !options.hostfile) {
+    if (options.command == "fetch" && !hostfileGiven) {
         return UsageError{Localized("fetch attend un HOSTFILE", "fetch needs a HOSTFILE")};
     }
     if (options.command == "remove" && !options.xmlfile) {
@@ -346,7 +348,7 @@ std::string UsageText() {
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
-           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR|-] [--force]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
            "               [--os windows,linux,mac] [--file PATH] [--user NAME --password-stdin]\n"
@@ -363,7 +365,9 @@ std::string UsageText() {
            "considered, 0 for all (default PreferencePostShow of ./zqc.prefs, else 50).\n"
            "categories: the category list with its counts.\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
-           "under the name of its contribution's file, and prints the path written.\n"
+           "under the name of its contribution's file, and prints the path written; --to -\n"
+           "writes the file alone to standard output. A file of that name is kept (exit 2)\n"
+           "unless --force is given.\n"
            "add: a new contribution; --category defaults to the first category (Tutorials),\n"
            "--version to 4.51, --os to windows. Outside the Link category it needs\n"
            "--description and a --file of at most 1 MiB, uploaded after the record is created;\n"
@@ -435,7 +439,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     if (options.command == "fetch") {
-        return RunFetch(library, *server, environment.timeouts, *options.hostfile, options.toDirectory, out, err);
+        return RunFetch(library, *server, environment, options.fetch, out, err);
     }
     if (options.command == "categories") {
         for (const std::string& row : CategoryListRows(library)) out << Cp1252ToUtf8(row) << '\n';

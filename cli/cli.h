@@ -46,6 +46,8 @@ struct CliEnvironment {
     std::function<Credentials()> storedCredentials;
     /// The stamp of a new contribution; CurrentContributionStamp when empty.
     std::function<std::string()> contributionStamp;
+    /// Readies the output for a file's bytes (fetch --to -); none in tests.
+    std::function<void()> binaryOutput;
 };
 
 /// Runs the command line args (without the program name), writing results to out

@@ -1,8 +1,11 @@
 #include "cli/cli_fetch.h"
 
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
 #include "cli/cli_usage.h"
 #include "core/language.h"
 #include "core/text.h"
@@ -42,27 +45,52 @@ std::string FailureReason(const DownloadResult& result) {
 
 }  // namespace
 
-int RunFetch(const ContributionLibrary& library, const ServerConfig& server, const platform::TcpTimeouts& timeouts,
-             const std::string& hostfile, const std::optional<std::string>& directory, std::ostream& out,
-             std::ostream& err) {
-    std::string name = FileNamePart(hostfile);
+int RunFetch(const ContributionLibrary& library, const ServerConfig& server, const CliEnvironment& environment,
+             const FetchOptions& fetch, std::ostream& out, std::ostream& err) {
+    std::string name = FileNamePart(fetch.hostfile);
     for (const Contribution& record : library.Contributions) {
-        if (record.hostfile == hostfile) {
+        if (record.hostfile == fetch.hostfile) {
             name = FileNamePart(record.file);
             break;
         }
     }
-    // Absolute, so that the path printed is where the file is.
-    const std::string target = platform::AbsoluteDirectoryPath(directory.value_or(""));
-
-    // The directory is the system's own text (from the terminal or the
-    // system); only the name and the messages are the program's. The name
-    // comes from the server, so its controls are written visibly.
+    const bool toOutput = fetch.directory == StandardOutputDirectory;
+    // Absolute, so that the path printed is where the file is. The directory
+    // is the system's own text (from the terminal or the system); only the
+    // name and the messages are the program's. The name comes from the
+    // server, so its controls are written visibly.
+    const std::string target = toOutput ? std::string() : platform::AbsoluteDirectoryPath(fetch.directory.value_or(""));
     const std::string shownPath = target + EscapeField(name);
 
-    const DownloadResult result = DownloadFile(server, timeouts, hostfile, target, name);
+    // A second fetch of another contribution whose file has the same name
+    // must not silently take the place of the first.
+    std::error_code error;
+    if (!toOutput && !fetch.force && !name.empty() &&
+        std::filesystem::symlink_status(target + name, error).type() != std::filesystem::file_type::not_found) {
+        err << "zqc-cli: " << shownPath
+            << Localized(" existe d\xE9j\xE0 ; --force le remplace", " exists already; --force replaces it") << '\n';
+        return ExitUsage;
+    }
+
+    std::string text;
+    DownloadResult result;
+    if (toOutput) {
+        const std::string work = platform::PrivateWorkDirectory();
+        if (work.empty()) {
+            err << Cp1252ToUtf8(CliTexts::NoPrivateDirectory()) << '\n';
+            return ExitFetchFailed;
+        }
+        result = DownloadText(server, environment.timeouts, fetch.hostfile, work, text);
+    } else {
+        result = DownloadFile(server, environment.timeouts, fetch.hostfile, target, name);
+    }
     if (result.ok()) {
-        out << shownPath << '\n';
+        if (toOutput) {
+            if (environment.binaryOutput) environment.binaryOutput();
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        } else {
+            out << shownPath << '\n';
+        }
         out.flush();
         return ExitOk;
     }

@@ -9,6 +9,7 @@
 #include "cli/cli_credentials.h"
 #include "cli/cli_preferences.h"
 #include "core/password_store.h"
+#include "platform/standard_output.h"
 #include "platform/tcp.h"
 #include "platform/user_language.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     environment.passwordVariable = Variable("ZQC_PASSWORD");
     environment.input = &std::cin;
     environment.storedCredentials = [] { return zqc::cli::ReadStoredCredentials(zqc::DefaultPasswordStore()); };
+    environment.binaryOutput = zqc::platform::SetStandardOutputBinary;
     zqc::cli::ReadCliPreferences(environment);
     environment.userLanguageIsFrench = zqc::platform::UserLanguageIsFrench();
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "platform/tests/file_temp_dir.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/scoped_environment.h"
 
 namespace zqc::cli {
 namespace {
@@ -52,6 +53,9 @@ protected:
         std::ostringstream err;
         CliEnvironment environment;
         environment.timeouts = {1000ms, 2000ms};
+        environment.binaryOutput = [this, &out] {
+            binaryOutputs_.push_back(out.str());
+        };
         const int status = RunCli(args, out, err, environment);
         return {status, out.str(), err.str()};
     }
@@ -59,8 +63,45 @@ protected:
     std::string DownloadDir() const { return dir_.Path() + "/"; }
 
     test::TemporaryDirectory dir_;
+    test::TemporaryDirectory cache_;
+    test::ScopedEnvironmentVariable cacheVariable_{"XDG_CACHE_HOME", cache_.Path()};
     std::unique_ptr<test::LoopbackServer> server_;
+    std::vector<std::string> binaryOutputs_;  ///< what out held each time it was readied for bytes
 };
+
+TEST_F(CliFetchTest, ToDashWritesTheFilesBytesAloneToStandardOutput) {
+    const std::string body("line\r\n\0\xFF\n\nend", 13);
+    const test::ScopedCurrentDirectory inside(dir_.Path());
+    const CliRun run = Fetch(FileAnswer(body), {"fetch", "C1300000000.000.bin", "--to", "-"});
+    ASSERT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(run.out, body);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(binaryOutputs_, std::vector<std::string>{""}) << "readied once, before any byte";
+    EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
+    EXPECT_TRUE(DirectoryNames(cache_.Path() + "/zqc").empty()) << "the temporary file is gone";
+
+    const CliRun failed = Fetch("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", {"fetch", "x.zq", "--to=-"});
+    EXPECT_EQ(failed.status, ExitFetchFailed);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "Unable To download the file x.zq (HTTP status 404)\n");
+}
+
+TEST_F(CliFetchTest, AnExistingFileIsReplacedOnlyWithForce) {
+    test::WriteBytes(DownloadDir() + "d\xE9mo.zq", "first");
+    const CliRun kept = Fetch(FileAnswer("second"), {"fetch", "C1300000000.000.bin", "--to", dir_.Path()});
+    EXPECT_EQ(kept.status, ExitUsage);
+    EXPECT_EQ(kept.err, "zqc-cli: " + DownloadDir() + "d\xC3\xA9mo.zq exists already; --force replaces it\n");
+    EXPECT_EQ(kept.out, "");
+    EXPECT_EQ(ReadBytes(DownloadDir() + "d\xE9mo.zq"), "first");
+    EXPECT_EQ(server_->Served(2, 300ms).size(), 1u) << "only the list was asked for";
+
+    const CliRun french = Fetch(FileAnswer("second"), {"--lang", "fr", "fetch", "C1300000000.000.bin", "--to", dir_.Path()});
+    EXPECT_EQ(french.err, "zqc-cli: " + DownloadDir() + "d\xC3\xA9mo.zq existe d\xC3\xA9j\xC3\xA0 ; --force le remplace\n");
+
+    const CliRun replaced = Fetch(FileAnswer("second"), {"fetch", "C1300000000.000.bin", "--force", "--to", dir_.Path()});
+    ASSERT_EQ(replaced.status, ExitOk) << replaced.err;
+    EXPECT_EQ(ReadBytes(DownloadDir() + "d\xE9mo.zq"), "second");
+}
 
 TEST_F(CliFetchTest, WritesTheFileUnderItsRecordsNameAndPrintsThePath) {
     const std::string body("line\r\n\0\xFF", 8);
@@ -156,6 +197,8 @@ TEST(CliFetch, BadCommandLinesExitWithTwo) {
         {"list", "--to", "/tmp"},
         {"--to", "/tmp", "fetch", "a"},
         {"fetch", "a", "--limit", "3"},
+        {"fetch", "a", "--force=yes"},
+        {"list", "--force"},
     };
     for (const auto& args : cases) {
         std::ostringstream out;

@@ -292,7 +292,7 @@ TEST(CliUsage, HelpAndVersionAnswerWithoutAServer) {
 TEST(CliUsage, HelpNamesEveryOption) {
     const std::string usage = UsageText();
     for (const char* option : {"--help", "--version", "--server", "--lang", "--os", "--contributor", "--category",
-                               "--code-only", "--limit", "--to", "--description", "--long", "--link", "--tags",
+                               "--code-only", "--limit", "--to", "--force", "--description", "--long", "--link", "--tags",
                                "--file", "--user", "--password-stdin", "list", "categories", "fetch", "add",
                                "remove", "PreferencePostShow", "[::1]:8080"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
