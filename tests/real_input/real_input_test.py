@@ -9,12 +9,12 @@ against a loopback zqc-server with its sample library.
         --server build/server/zqc-server
 
 Linux reads the program's state through the accessibility bus (the focus,
-the message boxes, the buttons' states; run it under dbus-run-session) and
-the screen (the selected row of the list); under Wine a probe program in the
-same prefix reads it through Win32 (tests/real_input/win32_probe.cpp).
+the message boxes, the buttons' states; run it under scripts/run-gui-test.sh
+--at-spi) and the screen (the selected row of the list); under Wine a probe
+program in the same prefix reads it through Win32 (win32_probe.cpp).
 
 Each case starts the program afresh. Prints one line per case and a summary
-"real-input: N passed, N failed"; exits 1 when a case failed.
+"real-input: N passed, N failed, N left out"; exits 1 when a case failed.
 """
 
 import argparse
@@ -350,10 +350,8 @@ class App:
 class LinuxApp(App):
     def start(self):
         self.write_preferences(self.downloads + "/")
+        # The upload's working copy goes into the home folder.
         env = dict(os.environ, HOME=self.work)
-        # The accessibility bridge reports the focus and the message boxes.
-        env.pop("NO_AT_BRIDGE", None)
-        env.pop("GTK_A11Y", None)
         self.process = subprocess.Popen([self.args.zqc, "--server", self.server.address], cwd=self.work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "zqc.log"), "a"))
         window = run("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.process.pid), "--name",
