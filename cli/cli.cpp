@@ -7,6 +7,8 @@
 #include "cli/cli_contribute.h"
 #include "cli/cli_credentials.h"
 #include "cli/cli_fetch.h"
+#include "cli/cli_records.h"
+#include "cli/cli_texts.h"
 #include "cli/cli_usage.h"
 #include "core/app_state.h"
 #include "core/language.h"
@@ -33,7 +35,7 @@ struct Options {
     bool codeOnly = false;
     FetchOptions fetch;
     CredentialOptions credentials;           ///< add, remove
-    std::optional<std::string> xmlfile;      ///< remove: Windows-1252
+    std::optional<std::string> xmlfile;      ///< remove: Windows-1252; show: its XMLFILE or HOSTFILE
     // add: what was given, UTF-8 as the terminal gave it
     std::optional<std::string> description;
     std::optional<std::string> longDescription;
@@ -87,7 +89,8 @@ std::optional<std::size_t> FindCategoryByName(const std::string& name) {
 }
 
 bool IsCommand(const std::string& arg) {
-    return arg == "list" || arg == "categories" || arg == "fetch" || arg == "add" || arg == "remove";
+    return arg == "list" || arg == "categories" || arg == "show" || arg == "fetch" || arg == "add" ||
+           arg == "remove";
 }
 
 UsageError UnknownCategory(const std::string& name) {
@@ -238,7 +241,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (!attached && options.command == "fetch" && !hostfileGiven && !arg.empty()) {
             hostfileGiven = true;
             if (auto e = ToCp1252(arg, "HOSTFILE", options.fetch.hostfile)) return e;
-        } else if (!attached && options.command == "remove" && !options.xmlfile && !arg.empty() && arg[0] != '-') {
+        } else if (!attached && (options.command == "remove" || options.command == "show") && !options.xmlfile &&
+                   !arg.empty() && arg[0] != '-') {
             options.xmlfile.emplace();
             if (auto e = ToCp1252(arg, "XMLFILE", *options.xmlfile)) return e;
         } else if (arg.rfind("--password", 0) == 0) {
@@ -257,6 +261,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
     }
     if (options.command == "remove" && !options.xmlfile) {
         return UsageError{Localized("remove attend un XMLFILE", "remove needs an XMLFILE")};
+    }
+    if (options.command == "show" && !options.xmlfile) {
+        return UsageError{Localized("show attend un XMLFILE ou un HOSTFILE", "show needs an XMLFILE or a HOSTFILE")};
     }
     if (options.credentials.user.has_value() != options.credentials.passwordFromInput) {
         return UsageError{Localized("--user et --password-stdin vont ensemble", "--user and --password-stdin go together")};
@@ -348,6 +355,7 @@ std::string UsageText() {
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] show XMLFILE|HOSTFILE\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR|-] [--force]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
@@ -364,6 +372,8 @@ std::string UsageText() {
            "--code-only: the main window's filters. --limit: how many recent contributions are\n"
            "considered, 0 for all (default PreferencePostShow of ./zqc.prefs, else 50).\n"
            "categories: the category list with its counts.\n"
+           "show: every field of one contribution, one 'Name: value' line each, the long\n"
+           "description last; exit 4 when the server lists no such contribution.\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
            "under the name of its contribution's file, and prints the path written; --to -\n"
            "writes the file alone to standard output. A file of that name is kept (exit 2)\n"
@@ -441,7 +451,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (options.command == "fetch") {
         return RunFetch(library, *server, environment, options.fetch, out, err);
     }
-    if (options.command == "categories") {
+    if (options.command == "show") {
+        const std::optional<Contribution> record = FindContribution(library, *options.xmlfile);
+        if (!record) {
+            err << Cp1252ToUtf8(CliTexts::NotInList(*options.xmlfile)) << '\n';
+            return ExitRefused;
+        }
+        out << ShowText(*record);
+    } else if (options.command == "categories") {
         for (const std::string& row : CategoryListRows(library)) out << Cp1252ToUtf8(row) << '\n';
     } else {
         PrintList(library, options.filter, out);

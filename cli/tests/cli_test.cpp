@@ -77,6 +77,39 @@ TEST_F(CliTest, ListsNewestFirstWithEscapedUtf8Fields) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(CliTest, ShowPrintsEveryFieldButThePasswordByEitherName) {
+    const std::string graphics =
+        "XMLFILE: C1300000000.000.xml\n"
+        "HOSTFILE: C1300000000.000.bin\n"
+        "Description: Draw\\ta circle\n"
+        "Date: 13 03 2011 (07:06)\n"
+        "Date (UTC): 2011-03-13T07:06:40Z\n"
+        "Zorqa version: 4.60\n"
+        "Category: Graphics\n"
+        "Contributor: Bob\n"
+        "Systems: windows, linux\n"
+        "Link: \n"
+        "Tags: 2d\n"
+        "File: demo.zq\n"
+        "Long description: long\n";
+    for (const char* name : {"C1300000000.000.xml", "C1300000000.000.bin"}) {
+        const CliRun run = Call({"--lang", "en", "show", name});
+        EXPECT_EQ(run.status, ExitOk) << run.err;
+        EXPECT_EQ(run.out, graphics) << name;
+        EXPECT_EQ(run.out.find("pw"), std::string::npos);
+    }
+    const CliRun link = Call({"--lang", "fr", "show", "C1200000000.000.xml"});
+    EXPECT_NE(link.out.find("\nContributeur: Zo\xC3\xA9\nSyst\xC3\xA8mes: windows\nLien: http://example.invalid/\n"),
+              std::string::npos)
+        << link.out;
+    EXPECT_TRUE(link.out.ends_with("\nDescription longue: \n")) << link.out;
+
+    const CliRun missing = Call({"--lang", "en", "show", "C1.000.xml"});
+    EXPECT_EQ(missing.status, ExitRefused);
+    EXPECT_EQ(missing.err, "No contribution C1.000.xml on the server\n");
+    EXPECT_EQ(missing.out, "");
+}
+
 TEST_F(CliTest, SendsTheListRequestWithThePortInTheHostLine) {
     Call({"list"});
     EXPECT_EQ(server_.FirstRequest(),
@@ -185,6 +218,9 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndOneLine) {
         {"--list=1"},
         {"fetch", "--hostfile=a"},
         {"remove", "--password-stdin=x", "C1.xml"},
+        {"show"},
+        {"show", "a", "b"},
+        {"show", "a", "--limit", "1"},
     };
     for (const auto& args : cases) {
         std::ostringstream out;
