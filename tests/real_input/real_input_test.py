@@ -426,14 +426,13 @@ class LinuxApp(App):
         except CaseFailed:
             return None
 
-    def other_windows(self, known):
-        titles = []
+    def windows(self):
+        """The program's shown windows, by title."""
+        titles = set()
         for window in self.toplevels():
             try:
-                name = window.get_name()
-                if window.get_state_set().contains(self.atspi.StateType.SHOWING) and \
-                        not name.startswith(MAIN_TITLE) and name not in known:
-                    titles.append(name)
+                if window.get_state_set().contains(self.atspi.StateType.SHOWING):
+                    titles.add(window.get_name())
             except Exception:
                 continue
         return titles
@@ -525,9 +524,10 @@ class LinuxApp(App):
                               stderr=subprocess.DEVNULL, timeout=10).stdout
         return text.decode("utf-8", errors="replace").encode("cp1252", errors="replace")
 
-    def chosen_file_keys(self, path):
+    def type_file_name(self, path):
         # GTK's file chooser opens its location field at a typed "/".
-        return path
+        type_text(path)
+        time.sleep(0.3)
 
 
 class WineApp(App):
@@ -576,9 +576,9 @@ class WineApp(App):
     def messages(self):
         return [(title, texts) for _, title, texts in self.top_windows() if title == MESSAGE_TITLE]
 
-    def other_windows(self, known):
-        return [title for _, title, _ in self.top_windows()
-                if title and not title.startswith(MAIN_TITLE) and title not in known]
+    def windows(self):
+        """The shown windows, by handle."""
+        return {handle for handle, _, _ in self.top_windows()}
 
     def focused(self, title, rects):
         handle = self.handle(title)
@@ -615,8 +615,11 @@ class WineApp(App):
         answer = self.ask("clipboard")
         return b"" if answer in ("none", "-") else bytes.fromhex(answer)
 
-    def chosen_file_keys(self, path):
-        return "Z:" + path.replace("/", "\\")
+    def type_file_name(self, path):
+        # The name field holds the initial pattern, its caret at the start.
+        key("End")
+        xdo("key", "--repeat", "20", "BackSpace")
+        type_text("Z:" + path.replace("/", "\\"))
 
     def stop(self):
         super().stop()
@@ -845,14 +848,14 @@ def case_editor_clicks(app):
 
 
 def choose_file(app, editor, path):
+    before = app.windows()
     click(*centre(EDITOR_RECTS["ButtonChooseFile"], editor))
-    # The requester: a window of the program besides the two it had.
-    requester = poll("the file requester", lambda: app.other_windows({EDITOR_TITLE}), timeout=10)[0]
-    app.activate(requester)
-    type_text(app.chosen_file_keys(path))
-    time.sleep(0.3)
+    # The requester: a window of the program besides the ones it had; it
+    # takes the focus as it opens.
+    poll("the file requester", lambda: app.windows() - before, timeout=10)
+    app.type_file_name(path)
     key("Return")
-    poll("the file requester to close", lambda: not app.other_windows({EDITOR_TITLE}), timeout=10)
+    poll("the file requester to close", lambda: not app.windows() - before, timeout=10)
     app.wait_focus(EDITOR_TITLE, EDITOR_RECTS, "ButtonChooseFile", timeout=10)
 
 
