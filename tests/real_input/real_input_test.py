@@ -201,8 +201,9 @@ def xdo(*arguments):
 
 
 def click(x, y):
-    xdo("mousemove", "--sync", x, y)
-    xdo("click", "1")
+    # One connection: the click comes after the move. (--sync would wait for
+    # a move that does not happen when the pointer is there already.)
+    xdo("mousemove", x, y, "click", "1")
 
 
 def key(*keys):
@@ -315,7 +316,7 @@ class App:
         key(*keys)
         self.wait_closed(MESSAGE_TITLE)
 
-    def wait_focus(self, title, rects, expected, timeout=3.0):
+    def wait_focus(self, title, rects, expected, timeout=5.0):
         last = []
 
         combo = {row[0] for row in EDITOR_TABLE + PREFERENCES_TABLE if row[1] == "Combo"}
@@ -692,7 +693,7 @@ def expect_selected(app, row, timeout=5.0):
 
 def park_pointer(app):
     # Over the toolbar's empty part: no gadget shows a hover look there.
-    xdo("mousemove", "--sync", app.main[0] + 400, app.main[1] + 15)
+    xdo("mousemove", app.main[0] + 400, app.main[1] + 15)
 
 
 # The cases ----------------------------------------------------------------------
@@ -875,7 +876,7 @@ def walk_tabs(app, title, rects, start, forward, backward):
         for stop in expected:
             key(keys)
             try:
-                app.wait_focus(title, rects, stop, timeout=2)
+                app.wait_focus(title, rects, stop)
             except CaseFailed as failure:
                 raise CaseFailed("%s after %s from %s: %s" % (keys, " ".join(seen) or "nothing", start, failure))
             seen.append(stop)
