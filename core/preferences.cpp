@@ -4,8 +4,10 @@
 
 #include "core/ini_file.h"
 #include "core/password_store.h"
+#include "core/preferences_folder.h"
 #include "core/text.h"
 #include "platform/file_replace.h"
+#include "platform/settings_folder.h"
 
 namespace zqc {
 
@@ -53,7 +55,12 @@ Preferences::Preferences() {
     for (const PreferenceKey& key : PreferenceKeys) ReadPreferenceKey(empty, key, *this);
 }
 
-std::string PreferencesFilePath() { return platform::CurrentDirectoryWithSeparator() + "zqc.prefs"; }
+std::string PreferencesFilePath() {
+    const std::string current = platform::CurrentDirectoryWithSeparator();
+    return PreferencesDirectory(current, platform::CanKeepFileIn(current, PreferencesFileName),
+                                [] { return platform::UserSettingsFolder(UserSettingsFolderName); }) +
+           PreferencesFileName;
+}
 
 std::string PasswordEntryName(const std::string& filePath) { return platform::AbsolutePath(filePath); }
 

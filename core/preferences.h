@@ -96,7 +96,9 @@ inline constexpr auto PreferenceKeys = std::to_array<PreferenceKey>({
     TextKey("Contributor", "PreferencePassword", "", &Preferences::Password),
 });
 
-/// "zqc.prefs" in the current directory (a bare name when that is unknown).
+/// "zqc.prefs" in the current directory (a bare name when that is unknown);
+/// in the user's settings folder instead when the file cannot be written in
+/// the current directory and the system has such a folder (PreferencesDirectory).
 std::string PreferencesFilePath();
 
 /// The secret store's entry for the preferences file at filePath: its absolute path.
