@@ -33,6 +33,7 @@ struct Options {
     ContributionFilter filter;
     std::optional<std::string> categoryName;
     bool codeOnly = false;
+    bool json = false;  ///< --json: JSON lines in place of text
     FetchOptions fetch;
     CredentialOptions credentials;           ///< add, remove
     std::optional<std::string> xmlfile;      ///< remove: Windows-1252; show: its XMLFILE or HOSTFILE
@@ -177,7 +178,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             }
             return std::nullopt;
         };
-        const bool flag = arg == "--help" || arg == "-h" || arg == "-V" || arg == "--code-only" || arg == "--force" ||
+        const bool flag = arg == "--help" || arg == "-h" || arg == "-V" || arg == "--code-only" || arg == "--force" || arg == "--json" ||
                           arg == "--password-stdin" || (arg == "--version" && !adds);
         if (flag && attached) return UsageError{arg + Localized(" ne prend pas de valeur", " takes no value")};
         std::string text;
@@ -221,6 +222,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             if (auto e = value(text)) return e;
             if (text.empty()) return UsageError{Localized("--to attend un dossier", "--to needs a directory")};
             options.fetch.directory = text;
+        } else if (arg == "--json" && (options.command == "list" || options.command == "categories" ||
+                                       options.command == "show")) {
+            options.json = true;
         } else if (arg == "--force" && options.command == "fetch") {
             options.fetch.force = true;
         } else if (contributes && arg == "--user") {
@@ -281,9 +285,13 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
     return std::nullopt;
 }
 
-void PrintList(const ContributionLibrary& library, const ContributionFilter& filter, std::ostream& out) {
+void PrintList(const ContributionLibrary& library, const ContributionFilter& filter, bool json, std::ostream& out) {
     for (int index : FilterContributions(library, filter)) {
         const Contribution record = library.Contributions[static_cast<std::size_t>(index)];
+        if (json) {
+            out << ContributionJson(record) << '\n';
+            continue;
+        }
         const std::vector<std::string> columns = ContributionRowColumns(record);
         for (const std::string& column : columns) out << EscapeField(column) << '\t';
         out << EscapeField(record.hostfile) << '\t' << EscapeField(record.file) << '\n';
@@ -353,9 +361,9 @@ std::string BadServerText(const ServerSetting& setting) {
 std::string UsageText() {
     return "usage: zqc-cli --help | --version | -V\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
-           "               [--contributor NAME] [--category NAME | --code-only] [--limit N]\n"
-           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories\n"
-           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] show XMLFILE|HOSTFILE\n"
+           "               [--contributor NAME] [--category NAME | --code-only] [--limit N] [--json]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories [--json]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] show XMLFILE|HOSTFILE [--json]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR|-] [--force]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
@@ -374,6 +382,10 @@ std::string UsageText() {
            "categories: the category list with its counts.\n"
            "show: every field of one contribution, one 'Name: value' line each, the long\n"
            "description last; exit 4 when the server lists no such contribution.\n"
+           "--json: list, categories and show print JSON lines, one object per contribution\n"
+           "or category, UTF-8 (the fields: man zqc-cli).\n"
+           "--json: list, categories and show print JSON lines, one object per contribution\n"
+           "or category, UTF-8 (the fields: man zqc-cli).\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
            "under the name of its contribution's file, and prints the path written; --to -\n"
            "writes the file alone to standard output. A file of that name is kept (exit 2)\n"
@@ -457,11 +469,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << Cp1252ToUtf8(CliTexts::NotInList(*options.xmlfile)) << '\n';
             return ExitRefused;
         }
-        out << ShowText(*record);
+        out << (options.json ? ContributionJson(*record) + "\n" : ShowText(*record));
+    } else if (options.command == "categories" && options.json) {
+        out << CategoriesJson(library);
     } else if (options.command == "categories") {
         for (const std::string& row : CategoryListRows(library)) out << Cp1252ToUtf8(row) << '\n';
     } else {
-        PrintList(library, options.filter, out);
+        PrintList(library, options.filter, options.json, out);
     }
     out.flush();
     return ExitOk;

@@ -7,6 +7,9 @@
 #include "cli/cli_usage.h"
 #include "core/text.h"
 #include "protocol/list.h"
+#include "ui/main/main_texts.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zqc::cli {
 
@@ -66,6 +69,54 @@ std::string ShowText(const Contribution& record) {
     std::string text;
     for (const auto& line : lines) text += line.name + ": " + line.value + "\n";
     return text;
+}
+
+std::string ContributionJson(const Contribution& record) {
+    const auto text = [](std::string_view field) { return Cp1252ToUtf8(field); };
+    nlohmann::ordered_json object;
+    object["xmlfile"] = text(record.xmlfile);
+    object["xmlsubv"] = text(record.xmlsubv);
+    object["hostfile"] = text(record.hostfile);
+    object["download"] = text(record.download);
+    object["file"] = text(record.file);
+    if (record.date) {
+        object["date"] = IsoDate(*record.date);
+        object["stamp"] = *record.date;
+    } else {
+        object["date"] = nullptr;
+        object["stamp"] = nullptr;
+    }
+    object["contributor"] = text(record.contributor);
+    object["zqversion"] = text(record.zqversion);
+    object["osx"] = text(record.osx);
+    object["sdescription"] = text(record.sdescription);
+    object["ldescription"] = text(record.ldescription);
+    object["category"] = text(record.category);
+    object["categorylabel"] = text(record.categorylabel);
+    object["tags"] = text(record.tags);
+    object["systems"] = SystemNames(record);
+    object["zqpostlink"] = text(record.zqpostlink);
+    return object.dump();
+}
+
+std::string CategoriesJson(const ContributionLibrary& library) {
+    std::string lines;
+    for (int row = 0; row < CategoryRowCount; ++row) {
+        nlohmann::ordered_json object;
+        object["row"] = row;
+        if (row < CategoryRowFirst) {
+            object["code"] = nullptr;
+            object["name"] = Cp1252ToUtf8(row == CategoryRowAll ? MainTexts::CategoryAll() : MainTexts::CategoryCodeOnly());
+            object["count"] = row == CategoryRowAll ? library.ContributionCount() : library.CodeOnlyCount;
+        } else {
+            const CategoryTableRow& entry = CategoryTable[static_cast<std::size_t>(row - CategoryRowFirst)];
+            object["code"] = Cp1252ToUtf8(entry.code);
+            object["name"] = Cp1252ToUtf8(entry.name);
+            object["count"] = library.categories[static_cast<std::size_t>(row)].count;
+        }
+        lines += object.dump() + "\n";
+    }
+    return lines;
 }
 
 }  // namespace zqc::cli

@@ -25,4 +25,12 @@ std::optional<Contribution> FindContribution(const ContributionLibrary& library,
 /// writes them, so that each stays on its line. UTF-8.
 std::string ShowText(const Contribution& record);
 
+/// record as one line of JSON (no line break), UTF-8: every field but the
+/// password, the date as ISO 8601 UTC and as the stamp, the systems as an array.
+std::string ContributionJson(const Contribution& record);
+
+/// The category list's rows as JSON lines, one object each (row, code, name,
+/// count), names in the language in force, UTF-8.
+std::string CategoriesJson(const ContributionLibrary& library);
+
 }  // namespace zqc::cli

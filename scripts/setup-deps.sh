@@ -13,7 +13,7 @@ set -euo pipefail
 server_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsecret-1-dev libboost-dev libsqlite3-dev sqlite3
+  libsecret-1-dev libboost-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   python3 systemd man-db groff-base
 )
 # The desktop program, its window tests, the keyring tests, the fuzzers and

@@ -10,6 +10,8 @@
 
 #include "tests/support/loopback_server.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zqc::cli {
 namespace {
 
@@ -108,6 +110,53 @@ TEST_F(CliTest, ShowPrintsEveryFieldButThePasswordByEitherName) {
     EXPECT_EQ(missing.status, ExitRefused);
     EXPECT_EQ(missing.err, "No contribution C1.000.xml on the server\n");
     EXPECT_EQ(missing.out, "");
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+    return objects;
+}
+
+TEST_F(CliTest, JsonLinesCarryEveryFieldButThePasswordInUtf8) {
+    const CliRun list = Call({"--lang", "en", "list", "--json"});
+    ASSERT_EQ(list.status, ExitOk) << list.err;
+    EXPECT_EQ(list.out.find("pw"), std::string::npos) << "the password is never printed";
+    const std::vector<nlohmann::json> records = JsonLines(list.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["xmlfile"], "C1310000000.000.xml");  // newest first, as the text list
+    const nlohmann::json& graphics = records[1];
+    EXPECT_EQ(graphics["hostfile"], "C1300000000.000.bin");
+    EXPECT_EQ(graphics["date"], "2011-03-13T07:06:40Z");
+    EXPECT_EQ(graphics["stamp"], 1300000000);
+    EXPECT_EQ(graphics["sdescription"], "Draw\ta circle") << "the text itself, not the list's escape";
+    EXPECT_EQ(graphics["ldescription"], "long");
+    EXPECT_EQ(graphics["category"], "C013");
+    EXPECT_EQ(graphics["categorylabel"], "Graphics");
+    EXPECT_EQ(graphics["tags"], "2d");
+    EXPECT_EQ(graphics["zqversion"], "4.60");
+    EXPECT_EQ(graphics["file"], "demo.zq");
+    EXPECT_EQ(graphics["systems"], nlohmann::json::array({"windows", "linux"}));
+    EXPECT_FALSE(graphics.contains("password"));
+    const nlohmann::json& link = records[2];
+    EXPECT_EQ(link["contributor"], "Zo\xC3\xA9");
+    EXPECT_EQ(link["sdescription"], "Back\\slash");
+    EXPECT_EQ(link["zqpostlink"], "http://example.invalid/");
+    EXPECT_EQ(link["systems"], nlohmann::json::array({"windows"}));
+
+    // The filters apply as to the text list; show gives the same object.
+    EXPECT_EQ(JsonLines(Call({"list", "--json", "--os", "mac"}).out).size(), 1u);
+    const CliRun shown = Call({"show", "C1300000000.000.bin", "--json"});
+    ASSERT_EQ(shown.status, ExitOk) << shown.err;
+    EXPECT_EQ(JsonLines(shown.out), std::vector<nlohmann::json>{graphics});
+
+    const std::vector<nlohmann::json> categories = JsonLines(Call({"--lang", "fr", "categories", "--json"}).out);
+    ASSERT_EQ(categories.size(), 38u);
+    EXPECT_EQ(categories[0], nlohmann::json({{"row", 0}, {"code", nullptr}, {"name", "Tous"}, {"count", 3}}));
+    EXPECT_EQ(categories[1]["count"], 1);
+    EXPECT_EQ(categories[17], nlohmann::json({{"row", 17}, {"code", "C013"}, {"name", "Graphics"}, {"count", 1}}));
+    EXPECT_EQ(categories[37]["count"], 0);
 }
 
 TEST_F(CliTest, SendsTheListRequestWithThePortInTheHostLine) {
@@ -221,6 +270,9 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndOneLine) {
         {"show"},
         {"show", "a", "b"},
         {"show", "a", "--limit", "1"},
+        {"fetch", "a", "--json"},
+        {"add", "--json"},
+        {"list", "--json=1"},
     };
     for (const auto& args : cases) {
         std::ostringstream out;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +93,56 @@ TEST_F(CliAgainstZqcServer, AddedContributionsAreListedFetchableAndRemoved) {
     EXPECT_FALSE(test::DirectoryNames(server_.FileDirectory()).empty()) << "the seeded files stay";
     const CliRun gone = Call({"fetch", "C1600000000.000.bin", "--to", downloads.Path()});
     EXPECT_EQ(gone.status, ExitFetchFailed);
+}
+
+// What each reading command gives for the seeded tutorial, and its exit status.
+TEST_F(CliAgainstZqcServer, ShowAndJsonReadTheServersRecords) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string part;  ///< in standard output, or standard error on a failure
+    };
+    const std::vector<Case> cases = {
+        {{"show", kSeeded}, ExitOk, "XMLFILE: C1258398000.000.xml\nHOSTFILE: C1258398000.000.bin\n"},
+        {{"show", "C1258398000.000.bin"}, ExitOk, "\nContributor: Fr\xC3\xA9" "d\xC3\xA9ric\nSystems: windows, linux, mac\n"},
+        {{"show", kSeeded}, ExitOk, "\nDate (UTC): 2009-11-16T19:00:00Z\n"},
+        {{"show", kSeeded}, ExitOk, "\nFile: premiers_pas.zq\nLong description: Un tutoriel pour d\xC3\xA9"
+                                   "buter : variables, boucles et proc\xC3\xA9" "dures.\\r\\nChaque"},
+        {{"--lang", "fr", "show", kSeeded}, ExitOk, "\nMots-cl\xC3\xA9s: d\xC3\xA9" "butant tutoriel\n"},
+        {{"show", "C1.000.xml"}, ExitRefused, "No contribution C1.000.xml on the server\n"},
+        {{"show", "C1.000.xml", "--json"}, ExitRefused, "No contribution C1.000.xml on the server\n"},
+        {{"show"}, ExitUsage, "show needs an XMLFILE or a HOSTFILE; see zqc-cli --help\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Call(c.args);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args) << run.err;
+        const std::string& where = c.status == ExitOk ? run.out : run.err;
+        EXPECT_NE(where.find(c.part), std::string::npos) << ::testing::PrintToString(c.args) << where;
+        if (c.status != ExitOk) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+
+    // Every line of --json parses, one per contribution of the text list, and
+    // none holds a password.
+    const CliRun text = Call({"list", "--limit", "0"});
+    const CliRun json = Call({"list", "--limit", "0", "--json"});
+    ASSERT_EQ(json.status, ExitOk) << json.err;
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(json.out);
+    for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+    EXPECT_EQ(objects.size(), static_cast<std::size_t>(std::count(text.out.begin(), text.out.end(), '\n')));
+    EXPECT_EQ(json.out.find("fr3d"), std::string::npos);
+    const auto seeded = std::find_if(objects.begin(), objects.end(),
+                                     [](const nlohmann::json& o) { return o["xmlfile"] == kSeeded; });
+    ASSERT_NE(seeded, objects.end());
+    EXPECT_EQ((*seeded)["contributor"], "Fr\xC3\xA9" "d\xC3\xA9ric");
+    EXPECT_EQ((*seeded)["stamp"], 1258398000);
+    EXPECT_EQ((*seeded)["date"], "2009-11-16T19:00:00Z");
+    EXPECT_EQ((*seeded)["systems"], nlohmann::json::array({"windows", "linux", "mac"}));
+    for (std::size_t k = 1; k < objects.size(); ++k) {
+        EXPECT_GE(objects[k - 1]["stamp"].get<std::int64_t>(), objects[k]["stamp"].get<std::int64_t>()) << "newest first";
+    }
 }
 
 TEST_F(CliAgainstZqcServer, SomeoneElsesContributionIsNotRemoved) {
