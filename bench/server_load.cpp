@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.threads = settings.threads;
+    // Every client is one address, as the create budgets above.
+    options.maxConnectionsPerAddress = options.maxConnections;
+    options.maxConnectionsPerPrefix = options.maxConnections;
     HttpServer server(handler, options, nullptr);
     if (!server.Bind(error)) {
         std::fprintf(stderr, "server_load: %s\n", error.c_str());

@@ -4,6 +4,7 @@
 #include <sys/uio.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -20,10 +21,14 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <list>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
+#include "server/client_budget.h"
 #include "server/form_query.h"
 #include "server/request_body.h"
 
@@ -54,7 +59,7 @@ constexpr std::size_t BodyReadSize = 16 * 1024;
 // many, and for a request that ran out of memory.
 constexpr std::string_view TooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
-    "X-Content-Type-Options: nosniff\r\nContent-Length: 21\r\nConnection: close\r\n\r\n"
+    "Retry-After: 5\r\nX-Content-Type-Options: nosniff\r\nContent-Length: 21\r\nConnection: close\r\n\r\n"
     "Too many connections\n";
 constexpr std::string_view OutOfMemory =
     "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
@@ -132,13 +137,117 @@ struct SpoolBody {
 
 using Parser = http::request_parser<SpoolBody>;
 
+class Session;
+
+// The connection slots: how many each address and network holds, and the
+// connections that wait for a request header, oldest first, which give their
+// slot up when slots run short.
+class Slots {
+public:
+    enum class Claim { Taken, AddressFull, PrefixFull, Full };
+
+    struct Waiter;
+    // One connection's part; touched under the table's lock only.
+    struct Hold {
+        std::string address;
+        std::string prefix;
+        bool counted = false;  ///< holds a slot
+        bool waiting = false;  ///< in the wait list, at
+        std::list<Waiter>::iterator at;
+    };
+    struct Waiter {
+        Hold* hold;
+        std::weak_ptr<Session> session;
+    };
+
+    explicit Slots(const HttpServerOptions& options) : options_(options) {}
+
+    /// Takes a slot for hold's address and network; what waits for its header
+    /// longest gives its slot up when that makes room (into evicted, to be
+    /// closed on its own thread).
+    Claim Take(Hold& hold, std::vector<std::shared_ptr<Session>>& evicted) {
+        const std::lock_guard lock(mutex_);
+        const std::size_t max = options_.maxConnections;
+        if (Count(addresses_, hold.address) >= std::min(options_.maxConnectionsPerAddress, max)) {
+            return Claim::AddressFull;
+        }
+        if (Count(prefixes_, hold.prefix) >= std::min(options_.maxConnectionsPerPrefix, max)) {
+            return Claim::PrefixFull;
+        }
+        // Connections without a header may hold every slot but the reserve;
+        // the newcomer is one of them until its header is in.
+        const std::size_t reserve = std::min(options_.reservedConnections, max / 8);
+        while ((total_ >= max || waiting_.size() + 1 > max - reserve) && !waiting_.empty()) {
+            Waiter waiter = waiting_.front();
+            waiting_.pop_front();
+            waiter.hold->waiting = false;
+            // One that is ending already gives its slot back by itself.
+            if (auto session = waiter.session.lock()) {
+                Release(*waiter.hold);
+                evicted.push_back(std::move(session));
+            }
+        }
+        if (total_ >= max) return Claim::Full;
+        ++total_;
+        ++addresses_[hold.address];
+        ++prefixes_[hold.prefix];
+        hold.counted = true;
+        return Claim::Taken;
+    }
+
+    /// The connection ends: out of the wait list, its slot back.
+    void Leave(Hold& hold) {
+        const std::lock_guard lock(mutex_);
+        if (hold.waiting) waiting_.erase(hold.at);
+        hold.waiting = false;
+        Release(hold);
+    }
+
+    /// The connection waits for a request header from now on.
+    void Wait(Hold& hold, std::weak_ptr<Session> session) {
+        const std::lock_guard lock(mutex_);
+        if (!hold.counted || hold.waiting) return;
+        hold.at = waiting_.insert(waiting_.end(), Waiter{&hold, std::move(session)});
+        hold.waiting = true;
+    }
+
+    /// Its header is in: the connection keeps its slot. False when it was
+    /// evicted meanwhile.
+    bool StopWaiting(Hold& hold) {
+        const std::lock_guard lock(mutex_);
+        if (hold.waiting) waiting_.erase(hold.at);
+        hold.waiting = false;
+        return hold.counted;
+    }
+
+private:
+    static std::size_t Count(const std::unordered_map<std::string, std::size_t>& counts, const std::string& key) {
+        const auto found = counts.find(key);
+        return found == counts.end() ? 0 : found->second;
+    }
+    void Release(Hold& hold) {
+        if (!hold.counted) return;
+        hold.counted = false;
+        --total_;
+        if (--addresses_[hold.address] == 0) addresses_.erase(hold.address);
+        if (--prefixes_[hold.prefix] == 0) prefixes_.erase(hold.prefix);
+    }
+
+    const HttpServerOptions& options_;
+    std::mutex mutex_;
+    std::size_t total_ = 0;
+    std::unordered_map<std::string, std::size_t> addresses_;
+    std::unordered_map<std::string, std::size_t> prefixes_;
+    std::list<Waiter> waiting_;
+};
+
 // What the sessions of one server share.
 struct Shared {
     RequestHandler& handler;
     const HttpServerOptions& options;
     const HttpServer::Logger& logger;
     std::string spoolDirectory;
-    std::atomic<std::size_t> connections{0};
+    Slots slots{options};
     std::atomic<unsigned> refusing{0};
     std::atomic<unsigned> longHeaders{0};
 };
@@ -160,12 +269,29 @@ bool NamesCreate(std::string_view head) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    /// Takes over one count of shared.connections, which the acceptor took for it.
     Session(tcp::socket socket, const tcp::endpoint& peer, Shared& shared)
-        : stream_(std::move(socket)), shared_(shared), options_(shared.options), remote_(RemoteAddress(peer)) {}
+        : stream_(std::move(socket)), shared_(shared), options_(shared.options), remote_(RemoteAddress(peer)) {
+        hold_.address = remote_;
+        hold_.prefix = NetworkPrefix(remote_);
+    }
     ~Session() {
         ReleaseLongHeader();
-        --shared_.connections;
+        shared_.slots.Leave(hold_);
+    }
+
+    asio::any_io_executor Executor() { return stream_.get_executor(); }
+
+    /// This connection's slot; Start only once it holds one.
+    Slots::Hold& SlotHold() { return hold_; }
+    const std::string& Remote() const { return remote_; }
+    /// Gives the socket back, for a connection that got no slot.
+    tcp::socket TakeSocket() { return stream_.release_socket(); }
+
+    /// Its slot went to a newer connection while this one sent no request:
+    /// closed here, on its own thread.
+    void Evict() {
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
     }
 
     /// Called on the thread of the socket's io_context, which alone runs
@@ -211,6 +337,9 @@ private:
 
     void ReadHeader(std::size_t headerLimit = 0) {
         if (headerLimit == 0) {
+            // Until its header is in, the connection gives its slot up when
+            // slots run short.
+            shared_.slots.Wait(hold_, weak_from_this());
             ReleaseLongHeader();
             // A long create's buffer is given back before the next request.
             if (buffer_.capacity() > options_.headerLimit * 2) buffer_.shrink_to_fit();
@@ -233,6 +362,12 @@ private:
 
     void OnHeader(beast::error_code error, std::size_t headerBytes) {
         started_ = Clock::now();
+        if (!shared_.slots.StopWaiting(hold_)) {
+            if (!(requests_ > 0 && !parser_->got_some() && buffer_.size() == 0)) {
+                Log(0, 0, "dropped: no request header yet, its slot given to a newer connection");
+            }
+            return Close();
+        }
         if (error == http::error::header_limit && !longHeader_) {
             // The header parser takes nothing from the buffer until the whole
             // header is in, so a create may be read again with its larger limit.
@@ -382,6 +517,8 @@ private:
     }
 
     void Drain() {
+        // Waits for nothing of use: its slot may go to a newer connection.
+        shared_.slots.Wait(hold_, weak_from_this());
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(options_.readTimeout);
@@ -427,6 +564,7 @@ private:
     Shared& shared_;
     const HttpServerOptions& options_;
     std::string remote_;
+    Slots::Hold hold_;
     beast::flat_buffer buffer_;
     std::optional<Parser> parser_;
     bool longHeader_ = false;
@@ -494,7 +632,7 @@ struct HttpServer::Impl {
     Impl(RequestHandler& handlerIn, HttpServerOptions optionsIn, Logger loggerIn)
         : options(std::move(optionsIn)),
           logger(std::move(loggerIn)),
-          shared{handlerIn, options, logger, SpoolDirectory(options), {}, {}, {}} {
+          shared{handlerIn, options, logger, SpoolDirectory(options)} {
         const unsigned count = std::max(1u, options.threads);
         for (unsigned i = 0; i < count; ++i) workers.push_back(std::make_unique<Worker>());
     }
@@ -511,22 +649,20 @@ struct HttpServer::Impl {
             worker.acceptor.async_accept(worker.peer, [this, &worker](beast::error_code error, tcp::socket socket) {
                 if (error == asio::error::operation_aborted) return;
                 if (error) return RetryAccept(worker);
-                // The count is taken here, so that threads accepting at once
-                // cannot together pass the limit.
-                const bool room = shared.connections.fetch_add(1) < options.maxConnections;
                 try {
-                    if (!room) {
-                        --shared.connections;
-                        Refuse(std::move(socket), worker.peer);
-                    } else {
-                        std::shared_ptr<Session> session;
-                        try {
-                            session = std::make_shared<Session>(std::move(socket), worker.peer, shared);
-                        } catch (...) {
-                            --shared.connections;
-                            throw;
-                        }
+                    auto session = std::make_shared<Session>(std::move(socket), worker.peer, shared);
+                    std::vector<std::shared_ptr<Session>> evicted;
+                    const Slots::Claim claim = shared.slots.Take(session->SlotHold(), evicted);
+                    for (auto& idle : evicted) {
+                        asio::post(idle->Executor(), [idle] { idle->Evict(); });
+                    }
+                    if (claim == Slots::Claim::Taken) {
                         session->Start();
+                    } else {
+                        const char* note = claim == Slots::Claim::AddressFull  ? "too many connections from this address"
+                                           : claim == Slots::Claim::PrefixFull ? "too many connections from this network"
+                                                                               : "too many connections";
+                        Refuse(session->TakeSocket(), worker.peer, note);
                     }
                 } catch (const std::exception&) {
                     // Out of memory for one more connection: it is closed, the others go on.
@@ -555,14 +691,14 @@ struct HttpServer::Impl {
         }
     }
 
-    void Refuse(tcp::socket socket, const tcp::endpoint& peer) {
+    void Refuse(tcp::socket socket, const tcp::endpoint& peer, const char* note) {
         if (logger) {
             RequestLogEntry entry;
             entry.remote = RemoteAddress(peer);
             entry.method = "-";
             entry.path = "-";
             entry.status = 503;
-            entry.note = "too many connections";
+            entry.note = note;
             logger(entry);
         }
         if (shared.refusing.load() >= MaxRefusing) {

@@ -31,8 +31,16 @@ struct HttpServerOptions {
     /// The longest target a create may have (its values travel in the query);
     /// its other header lines keep headerLimit.
     std::size_t createTargetLimit = std::size_t{1} << 20;
-    /// The most connections open at once; one more gets 503 and is closed.
+    /// The most connections open at once; one more gets 503 and is closed,
+    /// unless a connection that has sent no request header yet gives up its
+    /// slot (the one that waited longest).
     std::size_t maxConnections = 256;
+    /// The most one client address, and one network (/24, /64), may hold.
+    std::size_t maxConnectionsPerAddress = 64;
+    std::size_t maxConnectionsPerPrefix = 128;
+    /// Slots that connections without a complete request header never take
+    /// (at most an eighth of maxConnections).
+    std::size_t reservedConnections = 32;
     /// Where request bodies are spooled while they arrive; empty: the system's
     /// temporary directory.
     std::string spoolDirectory;

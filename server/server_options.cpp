@@ -58,6 +58,9 @@ std::string UsageText() {
            "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n"
            "  --request-timeout SECONDS  how long a whole request, header and body, may take to come (default 30)\n"
            "  --max-connections N  most connections open at once; one more gets 503 (default 256)\n"
+           "  --max-connections-per-address N  most connections one address may hold (default 64)\n"
+           "  --max-connections-per-prefix N  most connections one network (/24, /64) may hold (default 128)\n"
+           "  --reserved-connections N  slots kept for requests whose header is in (default 32, at most an eighth)\n"
            "  --version            print the version and stop\n"
            "  --help               print this text and stop\n"
            "Each option with a value may also be written --option=value.\n";
@@ -94,6 +97,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     };
     const auto rates = Rates(options.handler);
     const auto byteBounds = ByteBounds(options.handler);
+    const std::map<std::string, std::size_t*> shares = {
+        {"--max-connections-per-address", &options.http.maxConnectionsPerAddress},
+        {"--max-connections-per-prefix", &options.http.maxConnectionsPerPrefix},
+        {"--reserved-connections", &options.http.reservedConnections}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -159,6 +166,11 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         } else if (name == "--request-timeout") {
             if (!seconds(value, options.http.requestTimeout)) {
                 return refuse("--request-timeout wants seconds above 0 and up to 3600, got " + value);
+            }
+        } else if (const auto share = shares.find(name); share != shares.end()) {
+            if (!ParseNumber(value, *share->second) || *share->second > 1'000'000 ||
+                (*share->second < 1 && name != "--reserved-connections")) {
+                return refuse(name + " wants a number of connections up to 1000000, got " + value);
             }
         } else if (name == "--max-connections") {
             if (!ParseNumber(value, options.http.maxConnections) || options.http.maxConnections < 1 ||

@@ -43,21 +43,38 @@ unsigned Mode(const std::string& path) {
     return info.st_mode & 0777;
 }
 
+// Two connections whose request header is in (their body never comes), so
+// that neither gives its slot up; tried again while the server had not read
+// the headers yet when the third came (then it took a holder's slot).
+HttpAnswer ThirdOfTwo(std::uint16_t port, std::unique_ptr<platform::TcpConnection>& first,
+                      std::unique_ptr<platform::TcpConnection>& second) {
+    const std::string pending = "POST /zqc/zqcxmlcreate.php HTTP/1.1\r\nHost: h\r\nContent-Length: 9\r\n\r\n";
+    HttpAnswer third;
+    for (const auto limit = Clock::now() + 20s; Clock::now() < limit;) {
+        first = Connect(port);
+        second = Connect(port);
+        if (!first || !second || !first->SendAll(pending) || !second->SendAll(pending)) continue;
+        std::this_thread::sleep_for(50ms);
+        third = Send(port, ListRequest());
+        if (third.status == 503) break;
+    }
+    return third;
+}
+
 TEST(ServerConnections, OneTooManyGetsA503AndTheOthersAreServed) {
     // One thread takes the connections in the order they came.
     ServerProcess server(ServerStart().With({"--max-connections", "2", "--threads", "1"}));
-    auto first = Connect(server.Port());
-    auto second = Connect(server.Port());
-    ASSERT_TRUE(first && second);
-
-    const HttpAnswer refused = Send(server.Port(), ListRequest());
+    std::unique_ptr<platform::TcpConnection> first;
+    std::unique_ptr<platform::TcpConnection> second;
+    const HttpAnswer refused = ThirdOfTwo(server.Port(), first, second);
     EXPECT_EQ(refused.status, 503) << refused.head;
+    EXPECT_EQ(refused.Header("Retry-After"), "5");
     EXPECT_EQ(refused.body, "Too many connections\n");
     EXPECT_EQ(refused.Header("X-Content-Type-Options"), "nosniff");
 
     // The connections that were let in are served.
-    ASSERT_TRUE(second->SendAll(ListRequest()));
-    EXPECT_EQ(SplitAnswer(ReadToClose(*second)).status, 200);
+    ASSERT_TRUE(second->SendAll(std::string(9, 'x')));
+    EXPECT_EQ(SplitAnswer(ReadToClose(*second)).status, 400);
 
     // Once they are gone there is room again.
     first.reset();
@@ -69,7 +86,7 @@ TEST(ServerConnections, OneTooManyGetsA503AndTheOthersAreServed) {
     }
     EXPECT_EQ(status, 200);
     EXPECT_NE(server.Log().find(" 503 0 "), std::string::npos) << server.Log();
-    EXPECT_NE(server.Log().find("(too many connections)"), std::string::npos) << server.Log();
+    EXPECT_NE(server.Log().find("(too many connections"), std::string::npos) << server.Log();
 }
 
 TEST(ServerDeadline, ARequestThatTricklesIsDroppedAtTheDeadline) {
@@ -211,10 +228,10 @@ TEST(ServerCommandLine, VersionHelpAndValuesAfterAnEqualsSign) {
     EXPECT_EQ(helpStatus, 0);
     EXPECT_NE(help.find("--max-connections"), std::string::npos) << help;
 
-    ServerProcess server(ServerStart().With({"--max-connections=1", "--threads=1"}));
+    ServerProcess server(ServerStart().With({"--max-connections=1", "--threads=1", "--max-connections-per-address=1"}));
     auto holder = Connect(server.Port());
     ASSERT_TRUE(holder);
-    EXPECT_EQ(Send(server.Port(), ListRequest()).status, 503);
+    EXPECT_EQ(Send(server.Port(), ListRequest()).status, 503) << "the address's share is one";
 }
 
 TEST(ServerListen, TakesHostNamesAndBracketedIPv6) {

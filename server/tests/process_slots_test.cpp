@@ -1,0 +1,112 @@
+// The connection slots against one client that takes as many as it can: its
+// share per address and per network, idle connections without a request
+// header giving their slot up, and the others' requests still served.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/tests/server_process.h"
+
+namespace zqc::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A connection to 127.0.0.1:port from the loopback address source, so that
+// one machine stands for many clients; closed when destroyed.
+class Client {
+public:
+    Client(std::uint16_t port, const char* source) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        const timeval wait{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                     ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    ~Client() { ::close(fd_); }
+
+    bool Connected() const { return connected_; }
+    bool Send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // What comes until the server closes (or 10 s without a byte).
+    std::string ReadToClose() {
+        std::string answer;
+        char buffer[4096];
+        for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, std::size_t(got));
+        return answer;
+    }
+    int Status(const std::string& request) { return Send(request) ? SplitAnswer(ReadToClose()).status : 0; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+// A create whose header is whole and whose body never comes: the connection
+// holds a slot that no newcomer can take.
+const std::string PendingBody = "POST /zqc/zqcxmlcreate.php?&xmlfile=x HTTP/1.1\r\nHost: h\r\nContent-Length: 9\r\n\r\n";
+
+TEST(ServerSlots, OneAddressHoldsItsShareAndTheOthersAreServed) {
+    ServerProcess server(ServerStart().With({"--max-connections", "12", "--max-connections-per-address", "4",
+                                             "--max-connections-per-prefix", "6", "--threads", "1"}));
+    // One thread takes the connections in the order they came.
+    std::vector<std::unique_ptr<Client>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<Client>(server.Port(), "127.0.1.1"));
+        ASSERT_TRUE(held.back()->Connected() && held.back()->Send(PendingBody));
+    }
+    // The fifth from that address, whatever it sends, is refused; a
+    // neighbour of its network has room until the network's share is used.
+    Client fifth(server.Port(), "127.0.1.1");
+    EXPECT_EQ(fifth.Status(ListRequest()), 503) << server.Log();
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(std::make_unique<Client>(server.Port(), "127.0.1.2"));
+        ASSERT_TRUE(held.back()->Connected() && held.back()->Send(PendingBody));
+    }
+    Client neighbour(server.Port(), "127.0.1.3");
+    EXPECT_EQ(neighbour.Status(ListRequest()), 503);
+    // Clients of other networks are served meanwhile.
+    for (const char* other : {"127.0.2.1", "127.0.3.1", "127.0.0.1"}) {
+        Client probe(server.Port(), other);
+        EXPECT_EQ(probe.Status(ListRequest()), 200) << other;
+    }
+    EXPECT_NE(server.Log().find("(too many connections from this address)"), std::string::npos) << server.Log();
+    EXPECT_NE(server.Log().find("(too many connections from this network)"), std::string::npos) << server.Log();
+}
+
+TEST(ServerSlots, IdleConnectionsGiveTheirSlotsToRequests) {
+    // Every slot is taken by connections that send nothing; each new one
+    // takes the slot of the one that waited longest, so requests keep coming
+    // through while the idle ones never hold the server.
+    ServerProcess server(ServerStart().With({"--max-connections", "8", "--threads", "1"}));
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<Client>(server.Port(), "127.0.4.1"));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    for (int i = 0; i < 20; ++i) {
+        Client probe(server.Port(), "127.0.5.1");
+        EXPECT_EQ(probe.Status(ListRequest()), 200) << i;
+        idle.push_back(std::make_unique<Client>(server.Port(), "127.0.4.1"));
+    }
+    EXPECT_NE(server.Log().find("its slot given to a newer connection"), std::string::npos) << server.Log();
+}
+
+}  // namespace
+}  // namespace zqc::test
