@@ -712,8 +712,11 @@ def click_main_button(app, name):
 
 def after_action(app):
     park_pointer(app)
-    app.wait_toolbar(MAIN_BUTTONS)
+    # The buttons that need no row come back with the end of the busy state;
+    # the others only if the row is still selected.
+    app.wait_toolbar(["ButtonNew", "ButtonPreferences"])
     expect_selected(app, ROW)
+    app.wait_toolbar(MAIN_BUTTONS)
 
 
 def toolbar_view(app):
