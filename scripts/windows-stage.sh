@@ -210,13 +210,15 @@ installer_checks() {
     fail "the installer probe did not build: $(cat "$work/installer-probe.log")"
     return
   fi
-  local texts_fr texts_en
+  local texts_fr texts_en texts_de
   texts_fr=$(window_texts fr_FR.UTF-8 "$setup")
   texts_en=$(window_texts en_US.UTF-8 "$setup")
-  if in_window "$texts_fr" "Installation de Zorqa Contribution 1.22" && in_window "$texts_en" "Zorqa Contribution 1.22 Setup"; then
-    pass "the installer speaks French on a French system, English on an English one"
+  texts_de=$(window_texts de_DE.UTF-8 "$setup")
+  if in_window "$texts_fr" "Installation de Zorqa Contribution 1.22" && in_window "$texts_en" "Zorqa Contribution 1.22 Setup" &&
+    in_window "$texts_de" "Zorqa Contribution 1.22 Setup"; then
+    pass "the installer speaks French on a French system, English on an English or a German one"
   else
-    fail "the installer's windows were: French system: $(head -3 <<<"$texts_fr" | tr '\n' '|'); English system: $(head -3 <<<"$texts_en" | tr '\n' '|')"
+    fail "the installer's windows were: French system: $(head -3 <<<"$texts_fr" | tr '\n' '|'); English system: $(head -3 <<<"$texts_en" | tr '\n' '|'); German system: $(head -3 <<<"$texts_de" | tr '\n' '|')"
   fi
 
   run_wine "$setup" /S >/dev/null || true
