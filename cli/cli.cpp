@@ -8,6 +8,7 @@
 #include "cli/cli_credentials.h"
 #include "cli/cli_fetch.h"
 #include "cli/cli_records.h"
+#include "cli/cli_search.h"
 #include "cli/cli_texts.h"
 #include "cli/cli_usage.h"
 #include "core/app_state.h"
@@ -34,6 +35,7 @@ struct Options {
     std::optional<std::string> categoryName;
     bool codeOnly = false;
     bool json = false;  ///< --json: JSON lines in place of text
+    std::optional<std::string> query;  ///< search: Windows-1252
     FetchOptions fetch;
     CredentialOptions credentials;           ///< add, remove
     std::optional<std::string> xmlfile;      ///< remove: Windows-1252; show: its XMLFILE or HOSTFILE
@@ -90,8 +92,8 @@ std::optional<std::size_t> FindCategoryByName(const std::string& name) {
 }
 
 bool IsCommand(const std::string& arg) {
-    return arg == "list" || arg == "categories" || arg == "show" || arg == "fetch" || arg == "add" ||
-           arg == "remove";
+    return arg == "list" || arg == "categories" || arg == "show" || arg == "search" || arg == "fetch" ||
+           arg == "add" || arg == "remove";
 }
 
 UsageError UnknownCategory(const std::string& name) {
@@ -166,6 +168,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             arg.resize(equals);
         }
         const bool adds = options.command == "add";
+        // search takes the list's filters, but looks at every contribution.
+        const bool lists = options.command == "list" || options.command == "search";
         const bool contributes = adds || options.command == "remove";
         auto value = [&](std::string& into) -> std::optional<UsageError> {
             if (attached) {
@@ -197,18 +201,18 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             if (text != "fr" && text != "en") {
                 return UsageError{Localized("--lang prend fr ou en", "--lang takes fr or en")};
             }
-        } else if (arg == "--os" && options.command == "list") {
+        } else if (arg == "--os" && lists) {
             if (auto e = value(text)) return e;
             if (auto e = ParseOsList(text, options.filter)) return e;
-        } else if (arg == "--contributor" && options.command == "list") {
+        } else if (arg == "--contributor" && lists) {
             if (auto e = value(text)) return e;
             options.filter.contributor.emplace();
             if (auto e = ToCp1252(text, arg, *options.filter.contributor)) return e;
-        } else if (arg == "--category" && options.command == "list") {
+        } else if (arg == "--category" && lists) {
             if (auto e = value(text)) return e;
             options.categoryName.emplace();
             if (auto e = ToCp1252(text, arg, *options.categoryName)) return e;
-        } else if (arg == "--code-only" && options.command == "list") {
+        } else if (arg == "--code-only" && lists) {
             options.codeOnly = true;
         } else if (arg == "--limit" && options.command == "list") {
             if (auto e = value(text)) return e;
@@ -222,8 +226,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             if (auto e = value(text)) return e;
             if (text.empty()) return UsageError{Localized("--to attend un dossier", "--to needs a directory")};
             options.fetch.directory = text;
-        } else if (arg == "--json" && (options.command == "list" || options.command == "categories" ||
-                                       options.command == "show")) {
+        } else if (arg == "--json" && (lists || options.command == "categories" || options.command == "show")) {
             options.json = true;
         } else if (arg == "--force" && options.command == "fetch") {
             options.fetch.force = true;
@@ -245,6 +248,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (!attached && options.command == "fetch" && !hostfileGiven && !arg.empty()) {
             hostfileGiven = true;
             if (auto e = ToCp1252(arg, "HOSTFILE", options.fetch.hostfile)) return e;
+        } else if (!attached && options.command == "search" && !options.query && !arg.starts_with("--")) {
+            options.query.emplace();
+            if (auto e = ToCp1252(arg, "TEXT", *options.query)) return e;
         } else if (!attached && (options.command == "remove" || options.command == "show") && !options.xmlfile &&
                    !arg.empty() && arg[0] != '-') {
             options.xmlfile.emplace();
@@ -266,6 +272,9 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
     if (options.command == "remove" && !options.xmlfile) {
         return UsageError{Localized("remove attend un XMLFILE", "remove needs an XMLFILE")};
     }
+    if (options.command == "search" && (!options.query || SearchWords(*options.query).empty())) {
+        return UsageError{Localized("search attend un TEXT d'au moins un mot", "search needs a TEXT of one word or more")};
+    }
     if (options.command == "show" && !options.xmlfile) {
         return UsageError{Localized("show attend un XMLFILE ou un HOSTFILE", "show needs an XMLFILE or a HOSTFILE")};
     }
@@ -285,8 +294,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
     return std::nullopt;
 }
 
-void PrintList(const ContributionLibrary& library, const ContributionFilter& filter, bool json, std::ostream& out) {
-    for (int index : FilterContributions(library, filter)) {
+void PrintList(const ContributionLibrary& library, const std::vector<int>& indexes, bool json, std::ostream& out) {
+    for (int index : indexes) {
         const Contribution record = library.Contributions[static_cast<std::size_t>(index)];
         if (json) {
             out << ContributionJson(record) << '\n';
@@ -363,6 +372,8 @@ std::string UsageText() {
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] list [--os windows,linux,mac]\n"
            "               [--contributor NAME] [--category NAME | --code-only] [--limit N] [--json]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] categories [--json]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] search TEXT [--os windows,linux,mac]\n"
+           "               [--contributor NAME] [--category NAME | --code-only] [--json]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] show XMLFILE|HOSTFILE [--json]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] fetch HOSTFILE [--to DIR|-] [--force]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
@@ -382,9 +393,15 @@ std::string UsageText() {
            "categories: the category list with its counts.\n"
            "show: every field of one contribution, one 'Name: value' line each, the long\n"
            "description last; exit 4 when the server lists no such contribution.\n"
-           "--json: list, categories and show print JSON lines, one object per contribution\n"
+           "search: the contributions, out of all, whose description, long description,\n"
+           "tags, contributor or category hold every word of TEXT, letter case and accents\n"
+           "aside (e finds \xC3\xA9), printed as list prints them; list's filters apply.\n"
+           "--json: list, search, categories and show print JSON lines, one object per contribution\n"
            "or category, UTF-8 (the fields: man zqc-cli).\n"
-           "--json: list, categories and show print JSON lines, one object per contribution\n"
+           "search: the contributions, out of all, whose description, long description,\n"
+           "tags, contributor or category hold every word of TEXT, letter case and accents\n"
+           "aside (e finds \xC3\xA9), printed as list prints them; list's filters apply.\n"
+           "--json: list, search, categories and show print JSON lines, one object per contribution\n"
            "or category, UTF-8 (the fields: man zqc-cli).\n"
            "fetch: downloads the stored file HOSTFILE into DIR (default the current directory)\n"
            "under the name of its contribution's file, and prints the path written; --to -\n"
@@ -475,7 +492,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else if (options.command == "categories") {
         for (const std::string& row : CategoryListRows(library)) out << Cp1252ToUtf8(row) << '\n';
     } else {
-        PrintList(library, options.filter, options.json, out);
+        std::vector<int> indexes;
+        if (options.command == "search") {
+            options.filter.postShow = 0;
+            indexes = SearchContributions(library, FilterContributions(library, options.filter),
+                                          SearchWords(*options.query));
+        } else {
+            indexes = FilterContributions(library, options.filter);
+        }
+        PrintList(library, indexes, options.json, out);
     }
     out.flush();
     return ExitOk;

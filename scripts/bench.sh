@@ -42,6 +42,12 @@ if [ -x build-bench/cli/zqc-cli ] && [ -x build-bench/ui/app/zqc ]; then
   bash scripts/run-gui-test.sh python3 bench/list_end_to_end.py build-bench --zqc
 fi
 
+# zqc-cli search over the same 100,000-record answer against list --limit 0.
+if [ -x build-bench/cli/zqc-cli ]; then
+  echo "== cli_search"
+  python3 bench/cli_search.py build-bench
+fi
+
 # The server under load: a plain program with its own defaults (32 listing
 # clients and 8 creating ones on a library of 1,000 contributions).
 if [ -x build-bench/bench/server_load ]; then

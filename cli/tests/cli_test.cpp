@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_search.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,47 @@ TEST_F(CliTest, JsonLinesCarryEveryFieldButThePasswordInUtf8) {
     EXPECT_EQ(categories[37]["count"], 0);
 }
 
+TEST_F(CliTest, SearchFindsEveryWordWithCaseAndAccentsAside) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"search", "circle"}, kGraphics},
+        {{"search", "CIRCLE draw"}, kGraphics},  // every word, in any order
+        {{"search", "circle zip"}, ""},
+        {{"search", "zoe"}, kLink},               // the contributor's é
+        {{"search", "ZO\xC3\x89"}, kLink},
+        {{"search", "graphics"}, kGraphics},      // the category's name
+        {{"search", "2D"}, kGraphics},            // the tags
+        {{"search", "long"}, kGraphics},          // the long description
+        {{"search", "tool"}, kTools},
+        {{"search", "bob"}, kTools + kGraphics},  // newest first
+        {{"search", "bob", "--os", "windows"}, kGraphics},
+        {{"search", "bob", "--code-only"}, kGraphics},
+        {{"search", "slash", "--category", "link"}, kLink},
+        {{"search", "\\"}, kLink},               // a backslash is text like any other
+        {{"search", "demo.zq"}, ""},              // the file's name is not searched
+        {{"search", "pw"}, ""},                   // nor the password
+    };
+    // Out of all the contributions, whatever the list's length.
+    environment_.preferencesPostShow = 1;
+    for (const Case& c : cases) {
+        const CliRun run = Call(c.args);
+        EXPECT_EQ(run.status, ExitOk) << run.err;
+        EXPECT_EQ(run.out, c.expected) << ::testing::PrintToString(c.args);
+    }
+    const std::vector<nlohmann::json> found = JsonLines(Call({"search", "bob", "--json"}).out);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1]["xmlfile"], "C1300000000.000.xml");
+}
+
+TEST(FoldForSearch, SetsCaseAndAccentsAside) {
+    EXPECT_EQ(FoldForSearch("\xC9" "COLE \x8C" "uvre Stra\xDF" "e \x9F \xC6 \xE7" "a \xD8 \xFE 1+1 \xD7"),
+              "ecole oeuvre strasse y ae ca o th 1+1 \xD7");
+    EXPECT_EQ(SearchWords(" a\tB\n \xC9t\xE9  "), (std::vector<std::string>{"a", "b", "ete"}));
+}
+
 TEST_F(CliTest, SendsTheListRequestWithThePortInTheHostLine) {
     Call({"list"});
     EXPECT_EQ(server_.FirstRequest(),
@@ -273,6 +315,10 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndOneLine) {
         {"fetch", "a", "--json"},
         {"add", "--json"},
         {"list", "--json=1"},
+        {"search"},
+        {"search", " \t"},
+        {"search", "a", "--limit", "1"},
+        {"search", "a", "b"},
     };
     for (const auto& args : cases) {
         std::ostringstream out;

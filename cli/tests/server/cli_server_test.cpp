@@ -112,6 +112,9 @@ TEST_F(CliAgainstZqcServer, ShowAndJsonReadTheServersRecords) {
         {{"show", "C1.000.xml"}, ExitRefused, "No contribution C1.000.xml on the server\n"},
         {{"show", "C1.000.xml", "--json"}, ExitRefused, "No contribution C1.000.xml on the server\n"},
         {{"show"}, ExitUsage, "show needs an XMLFILE or a HOSTFILE; see zqc-cli --help\n"},
+        {{"search", "DEBUTANT zorqa"}, ExitOk, "\tPremiers pas avec Zorqa\tFr\xC3\xA9" "d\xC3\xA9ric\t"},
+        {{"search", "d\xC3\xA9" "butant", "--json"}, ExitOk, "\"xmlfile\":\"C1258398000.000.xml\""},
+        {{"search", "zzzz-none"}, ExitOk, ""},
     };
     for (const Case& c : cases) {
         const CliRun run = Call(c.args);
