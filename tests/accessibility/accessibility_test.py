@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import warnings
 
 import gi
 
@@ -104,7 +105,14 @@ class Program:
         self.server = Server(ARGS.server, self.work)
         with open(os.path.join(self.work, "zqc.prefs"), "wb") as prefs:
             prefs.write(("[General]\r\nPreferenceLanguage = %d\r\n" % language).encode("cp1252"))
-        env = dict(os.environ, HOME=self.work)
+        # The browser: a stand-in that notes the addresses it is given.
+        self.opened_path = os.path.join(self.work, "opened")
+        bin_dir = os.path.join(self.work, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "xdg-open"), "w") as opener:
+            opener.write('#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' % self.opened_path)
+        os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+        env = dict(os.environ, HOME=self.work, PATH=bin_dir + os.pathsep + os.environ["PATH"])
         if theme:
             env["GTK_THEME"] = theme
         self.log_path = os.path.join(self.work, "zqc.log")
@@ -163,6 +171,35 @@ class Program:
     def _near(place, wanted):
         return abs(place[0] - wanted[0]) <= 3 and abs(place[1] - wanted[1]) <= 3
 
+    def opened(self):
+        """The addresses handed to the browser so far."""
+        try:
+            with open(self.opened_path) as opened:
+                return opened.read().split()
+        except FileNotFoundError:
+            return []
+
+    def click(self, node):
+        """A real click in the middle of node."""
+        extents = node.get_extents(Atspi.CoordType.SCREEN)
+        xdo("mousemove", "--sync", extents.x + extents.width // 2, extents.y + extents.height // 2)
+        xdo("click", "1")
+
+    def click_at(self, x, y):
+        """A real click at x, y of the main window's inner area."""
+        # The frame's own place in window coordinates is its frame's offset.
+        screen = self.main.get_extents(Atspi.CoordType.SCREEN)
+        window = self.main.get_extents(Atspi.CoordType.WINDOW)
+        xdo("mousemove", "--sync", screen.x - window.x + x, screen.y - window.y + y)
+        xdo("click", "1")
+
+    def focused(self):
+        """The focused gadget of the main window, or None."""
+        for node in descendants(self.main):
+            if has_state(node, Atspi.StateType.FOCUSED):
+                return node
+        return None
+
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
             return log.read()
@@ -181,7 +218,20 @@ class Program:
 
 # The main window's gadgets that a screen reader names: (x, y) of the gadget
 # in the inner area, its role, its name in French and in English.
+PUSH_BUTTON, CHECK_BOX = Atspi.Role.PUSH_BUTTON, Atspi.Role.CHECK_BOX
 MAIN_GADGETS = [
+    (10, 5, PUSH_BUTTON, "Nouvelle contribution", "New contribution"),
+    (35, 5, PUSH_BUTTON, "Visualiser une contribution", "View contribution"),
+    (60, 5, PUSH_BUTTON, "Editer contribution", "Edit contribution"),
+    (85, 5, PUSH_BUTTON, "Supprimer une contribution", "Delete contribution"),
+    (110, 5, PUSH_BUTTON, "Copier en m\xe9moire.", "Copy in memory."),
+    (135, 5, PUSH_BUTTON, "T\xe9l\xe9charger", "Download"),
+    (160, 5, PUSH_BUTTON, "Preference (Ctrl+P)", "Preference (Ctrl+P)"),
+    (195, 45, PUSH_BUTTON, "Recharger la liste", "Reload list"),
+    (21, 79, CHECK_BOX, "Window", "Window"),
+    (21, 103, CHECK_BOX, "Linux", "Linux"),
+    (21, 127, CHECK_BOX, "Mac OSX", "Mac OSX"),
+    (10, 575, CHECK_BOX, "Toujours visible", "Stay on top"),
     (10, 45, Atspi.Role.LABEL, "Syst\xe9me d'exploitation", "Operating System."),
     (10, 160, Atspi.Role.LABEL, "Contributeurs", "Contributors"),
     (10, 219, Atspi.Role.LABEL, "Cat\xe9gories", "Cat\xe9gories"),
@@ -198,7 +248,12 @@ class MainWindowInBothLanguages(unittest.TestCase):
                 for gadget in MAIN_GADGETS:
                     x, y, role = gadget[:3]
                     with self.subTest(language=language, gadget=gadget[column]):
-                        self.assertEqual(program.at(program.main, role, x, y).get_name(), gadget[column])
+                        node = program.at(program.main, role, x, y)
+                        self.assertEqual(node.get_name(), gadget[column])
+                        # A check box's label is the one a reader names it by.
+                        if role == CHECK_BOX:
+                            labels = relation_targets(node, Atspi.RelationType.LABELLED_BY)
+                            self.assertEqual([label.get_name() for label in labels], [gadget[column]])
             finally:
                 program.stop()
 
@@ -214,6 +269,61 @@ class CategoryList(unittest.TestCase):
             self.assertRegex(cells[1].get_name(), r"^Code Only  \(\d+\)$")
         finally:
             program.stop()
+
+
+def key(*keys):
+    xdo("key", "--clearmodifiers", *keys)
+
+
+class DetailsLink(unittest.TestCase):
+    """A Link contribution's address in the details."""
+
+    def setUp(self):
+        self.program = Program(ENGLISH)
+        self.addCleanup(self.program.stop)
+        program = self.program
+        table = program.at(program.main, Atspi.Role.TABLE, 11, 245)
+        cells = [c for c in children(table) if c.get_role() == Atspi.Role.TABLE_CELL]
+        link_row = [i for i, c in enumerate(cells) if re.match(r"^Link \(\d+\)$", c.get_name())][0]
+        Atspi.Table.add_row_selection(table, link_row)
+        # The first row of the refilled list, and the link it shows.
+        time.sleep(0.3)
+        program.click_at(300, 103)
+        self.link = poll("the details link", lambda: [n for n in descendants(program.main)
+                                                       if n.get_role() == Atspi.Role.LINK and program.in_details(n)])[0]
+
+    def test_is_a_link_named_by_its_address_with_a_click_action(self):
+        self.assertRegex(self.link.get_name(), r"^https?://")
+        self.assertEqual(Atspi.Action.get_n_actions(self.link), 1)
+        with warnings.catch_warnings():
+            # Its successor is not in every libatspi's bindings.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            self.assertEqual(Atspi.Action.get_action_name(self.link, 0), "click")
+        Atspi.Action.do_action(self.link, 0)
+        poll("the browser", self.program.opened)
+        self.assertEqual(self.program.opened(), [self.link.get_name()])
+
+    def test_a_click_opens_it_and_leaves_the_focus_in_the_list(self):
+        focus_before = self.program.focused()
+        self.program.click(self.link)
+        poll("the browser", self.program.opened)
+        self.assertEqual(self.program.opened(), [self.link.get_name()])
+        self.assertFalse(has_state(self.link, Atspi.StateType.FOCUSED))
+        self.assertEqual(self.program.focused(), focus_before)
+
+    def test_tab_reaches_it_and_enter_and_space_open_it(self):
+        for _ in range(4):
+            if has_state(self.link, Atspi.StateType.FOCUSED):
+                break
+            key("Tab")
+            time.sleep(0.2)
+        self.assertTrue(has_state(self.link, Atspi.StateType.FOCUSED))
+        address = self.link.get_name()
+        key("Return")
+        poll("the browser", lambda: len(self.program.opened()) == 1)
+        key("space")
+        poll("the browser again", lambda: len(self.program.opened()) == 2)
+        self.assertEqual(self.program.opened(), [address, address])
 
 
 def main():

@@ -56,7 +56,9 @@ struct GadgetPlace {
     GadgetBackground background;
 };
 
-/// The gadgets of the main window as they are built, in creation order.
+/// The gadgets of the main window as they are built, in creation order. Each
+/// check box's label comes right before its box: the toolkit ties a label to
+/// the gadget built after it, which is what a screen reader names it by.
 inline constexpr auto MainGadgetTable = std::to_array<GadgetPlace>({
     {MainGadget::ButtonNew, GadgetKind::ImageButton, false, 10, 5, 24, 24, GadgetBackground::Toolkit},
     {MainGadget::ButtonView, GadgetKind::ImageButton, false, 35, 5, 24, 24, GadgetBackground::Toolkit},
@@ -67,12 +69,12 @@ inline constexpr auto MainGadgetTable = std::to_array<GadgetPlace>({
     {MainGadget::ButtonPreferences, GadgetKind::ImageButton, false, 160, 5, 24, 24, GadgetBackground::Toolkit},
     {MainGadget::LabelOS, GadgetKind::Label, false, 10, 45, 180, 22, GadgetBackground::Window},
     {MainGadget::OSBox, GadgetKind::Box, false, 10, 70, 180, 80, GadgetBackground::OSBox},
-    {MainGadget::CheckWindows, GadgetKind::CheckBox, true, 10, 8, 13, 13, GadgetBackground::OSBox},
     {MainGadget::LabelWindows, GadgetKind::Label, true, 28, 6, 100, 22, GadgetBackground::OSBox},
-    {MainGadget::CheckLinux, GadgetKind::CheckBox, true, 10, 32, 13, 13, GadgetBackground::OSBox},
+    {MainGadget::CheckWindows, GadgetKind::CheckBox, true, 10, 8, 13, 13, GadgetBackground::OSBox},
     {MainGadget::LabelLinux, GadgetKind::Label, true, 28, 30, 100, 22, GadgetBackground::OSBox},
-    {MainGadget::CheckMac, GadgetKind::CheckBox, true, 10, 56, 13, 13, GadgetBackground::OSBox},
+    {MainGadget::CheckLinux, GadgetKind::CheckBox, true, 10, 32, 13, 13, GadgetBackground::OSBox},
     {MainGadget::LabelMac, GadgetKind::Label, true, 28, 54, 100, 22, GadgetBackground::OSBox},
+    {MainGadget::CheckMac, GadgetKind::CheckBox, true, 10, 56, 13, 13, GadgetBackground::OSBox},
     {MainGadget::LabelContributors, GadgetKind::Label, false, 10, 160, 180, 22, GadgetBackground::Window},
     {MainGadget::ComboContributor, GadgetKind::Combo, false, 10, 184, 180, 22, GadgetBackground::Toolkit},
     {MainGadget::LabelCategories, GadgetKind::Label, false, 10, 219, 180, 23, GadgetBackground::Window},
@@ -81,8 +83,8 @@ inline constexpr auto MainGadgetTable = std::to_array<GadgetPlace>({
     {MainGadget::LabelLast, GadgetKind::Label, false, 220, 45, 150, 22, GadgetBackground::Window},
     {MainGadget::ListContributions, GadgetKind::ReportList, false, 195, 70, 620, 350, GadgetBackground::Toolkit},
     {MainGadget::DetailsArea, GadgetKind::ScrollArea, false, 195, 425, 600, 145, GadgetBackground::Details},
-    {MainGadget::CheckStayOnTop, GadgetKind::CheckBox, false, 10, 575, 13, 13, GadgetBackground::Window},
     {MainGadget::LabelStayOnTop, GadgetKind::Label, false, 30, 574, 170, 22, GadgetBackground::Window},
+    {MainGadget::CheckStayOnTop, GadgetKind::CheckBox, false, 10, 575, 13, 13, GadgetBackground::Window},
 });
 
 /// The details area's scrolled inner area before the first resize, and its step.

@@ -23,6 +23,8 @@ struct MainTexts {
     static constexpr TextPair ButtonDeleteTip{"Supprimer une contribution", "Delete contribution"};
     static constexpr TextPair ButtonDownloadTip{"T\xE9l\xE9" "charger", "Download"};
     static constexpr TextPair ButtonPreferencesTip{"Preference (Ctrl+P)", "Preference (Ctrl+P)"};
+    /// What a screen reader calls ButtonReload, which has no tool tip.
+    static constexpr TextPair ButtonReloadName{"Recharger la liste", "Reload list"};
     /// ButtonCopy once a contribution whose file can be copied is selected.
     static constexpr TextPair ButtonCopyTipCopyable{"Copie (m\xE9moire et/ou editeur).",
                                                     "Copy (Memory and/or Editor)."};

@@ -4,6 +4,7 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
+#include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
@@ -12,18 +13,22 @@
 #include "ui/main/window/main_window.h"
 
 #include <wx/app.h>
+#include <wx/utils.h>
 
 namespace zqc {
 
 namespace {
 
-// A click on the link must not take the focus: the list's loss of the focus
-// would replace the details, and with them the link, in the middle of its click.
+// A click on the link leaves the focus where it is (in the list, which would
+// otherwise lose it to a gadget that goes with the next selection); Tab
+// reaches it, and Enter or Space opens it. The toolkit asks whether a window
+// takes the focus as a button goes down on it, and when Tab looks for the
+// next stop.
 class DetailsLinkCtrl final : public wxGenericHyperlinkCtrl {
 public:
     using wxGenericHyperlinkCtrl::wxGenericHyperlinkCtrl;
-    bool AcceptsFocus() const override { return false; }
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocus() const override { return !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY); }
+    bool AcceptsFocusFromKeyboard() const override { return true; }
 };
 
 }  // namespace
@@ -76,6 +81,15 @@ void MainWindow::ShowDetails() {
         detailsLink_->SetCursor(wxCursor(wxCURSOR_HAND));
         // Handled here, so the control never starts a browser by itself.
         detailsLink_->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OpenDetailsLink(); });
+        // The control itself opens on Space only.
+        detailsLink_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+                OpenDetailsLink();
+            } else {
+                event.Skip();
+            }
+        });
+        ExposeAsLink(*detailsLink_, link, [this] { OpenDetailsLink(); });
     }
 
     detailsText_ = new wxStaticText(details_, DetailsText, wxString(), at(DetailsLeft, layout.textTop),

@@ -21,6 +21,7 @@
 #include "core/common_texts.h"
 #include "core/language.h"
 #include "core/preferences.h"
+#include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
@@ -39,11 +40,13 @@ namespace zqc {
 namespace {
 
 // The seven action buttons are New, View, Edit, Delete, Copy, Download, Preferences.
+constexpr TextPair ToolbarTips[7] = {MainTexts::ButtonNewTip,    MainTexts::ButtonViewTip,
+                                     MainTexts::ButtonEditTip,   MainTexts::ButtonDeleteTip,
+                                     MainTexts::ButtonCopyTip,   MainTexts::ButtonDownloadTip,
+                                     MainTexts::ButtonPreferencesTip};
+
 void SetToolbarTips(wxBitmapButton* const (&buttons)[7]) {
-    const TextPair tips[7] = {MainTexts::ButtonNewTip,        MainTexts::ButtonViewTip, MainTexts::ButtonEditTip,
-                              MainTexts::ButtonDeleteTip,     MainTexts::ButtonCopyTip, MainTexts::ButtonDownloadTip,
-                              MainTexts::ButtonPreferencesTip};
-    for (std::size_t i = 0; i < 7; ++i) buttons[i]->SetToolTip(ToWx(tips[i]()));
+    for (std::size_t i = 0; i < 7; ++i) buttons[i]->SetToolTip(ToWx(ToolbarTips[i]()));
 }
 
 // The stored place and size, or the defaults when they would leave the window
@@ -95,6 +98,7 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     BuildGadgets();
     BuildContributionColumns();
     SetToolbarTips(buttons_);
+    NameGadgets();
     checkStayOnTop_->SetValue(true);
 
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());
@@ -127,6 +131,7 @@ void MainWindow::ApplyLanguage() {
     session_.preferences.Language = CurrentLanguage();
 
     SetToolbarTips(buttons_);
+    NameGadgets();
 
     static_cast<wxStaticText*>(Gadget(MainGadget::LabelOS))->SetLabel(ToWx(MainTexts::LabelOS()));
 
@@ -144,6 +149,19 @@ void MainWindow::ApplyLanguage() {
     static_cast<wxStaticText*>(Gadget(MainGadget::LabelCategories))->SetLabel(ToWx(MainTexts::LabelCategories()));
     static_cast<wxStaticText*>(Gadget(MainGadget::LabelLast))->SetLabel(ToWx(MainTexts::LabelLast()));
     static_cast<wxStaticText*>(Gadget(MainGadget::LabelStayOnTop))->SetLabel(ToWx(MainTexts::LabelStayOnTop()));
+}
+
+void MainWindow::NameGadgets() {
+    // A button is named by its action: the tool tip it starts with (Copy's
+    // tip later tells about the selected file, which stays its description).
+    for (std::size_t i = 0; i < 7; ++i) SetAccessibleName(*buttons_[i], ToWx(ToolbarTips[i]()));
+    SetAccessibleName(*buttonReload_, ToWx(MainTexts::ButtonReloadName()));
+    // A check box by the label beside it.
+    const std::pair<MainGadget, TextPair> boxes[] = {{MainGadget::CheckWindows, MainTexts::LabelWindows},
+                                                     {MainGadget::CheckLinux, MainTexts::LabelLinux},
+                                                     {MainGadget::CheckMac, MainTexts::LabelMac},
+                                                     {MainGadget::CheckStayOnTop, MainTexts::LabelStayOnTop}};
+    for (const auto& [box, label] : boxes) SetAccessibleName(*Gadget(box), ToWx(label()));
 }
 
 void MainWindow::CloseEditorAndPreferencesWindows() {

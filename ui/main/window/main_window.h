@@ -181,6 +181,9 @@ private:
     void RefillFromFilters();
     void OnContributionListEvent();
     void ApplyStayOnTop();
+    /// The names a screen reader reads for the gadgets that show no text of
+    /// their own, in the language in force.
+    void NameGadgets();
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
     void ReplaceContributionRows(std::vector<int> rows);
