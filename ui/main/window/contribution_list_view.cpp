@@ -55,6 +55,16 @@ ContributionListView::ContributionListView(wxWindow* parent, wxWindowID id, cons
         }
     }
     SetImageList(images_, wxIMAGE_LIST_SMALL);
+    // After a refill no row is selected, yet GTK's list keeps row 0 as its
+    // current one, so that Down would go on to row 1: the first Down picks
+    // the top row, as it does in the Windows list view.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_DOWN && event.GetModifiers() == wxMOD_NONE && RowCount() > 0 && !SelectedRow()) {
+            SelectRow(0);
+        } else {
+            event.Skip();
+        }
+    });
 }
 
 ContributionListView::~ContributionListView() {

@@ -262,6 +262,29 @@ TEST_F(SelectionTest, RealClickOnARowAndRealCtrlP) {
     EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
 }
 
+// A refill leaves no row selected: the first Down selects the top row, as
+// the first Down in a list that has just been shown does.
+TEST_F(SelectionTest, RealDownAfterARefillSelectsTheTopRow) {
+    window->Raise();
+    WaitUntil([this] { return window->IsActive(); }, std::chrono::milliseconds(1000));
+    ClickRow(RowOf(7));
+    ContributionListView& list = window->contributionList();
+    list.SetFocus();
+    ChooseCategory(0);
+    PumpEvents();
+    ASSERT_FALSE(list.SelectedRow());
+    ASSERT_GT(list.RowCount(), 2);
+    wxUIActionSimulator input;
+    for (const long expected : {0L, 1L}) {
+        input.Char(WXK_DOWN);
+        EXPECT_TRUE(WaitUntil([&] { return list.SelectedRow() == std::optional<long>(expected); }))
+            << "Down " << expected + 1 << " selected " << list.SelectedRow().value_or(-1);
+    }
+    const std::optional<int> top = list.RecordIndexOfRow(1);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(session.selected.sdescription, session.library.Contributions[static_cast<std::size_t>(*top)].sdescription);
+}
+
 // wxMSW moves the focus off a button that is being disabled to the next Tab
 // stop, an OS box; GTK's focus leaves a box when a button is clicked. Neither
 // may refill the list, which would drop the row the action is about to read.
