@@ -80,32 +80,32 @@ private:
 
 TEST_F(ResolveCurrentLanguage, AutomaticFollowsTheSystem) {
     for (const char* locale : {"fr_FR.UTF-8", "fr_CA.UTF-8", "fr_CH.UTF-8"}) {
-        setenv("LANG", locale, 1);
+        test::SetEnvironment("LANG", locale);
         SetCurrentLanguage(LanguageAutomatic);
         ResolveLanguage();
         EXPECT_EQ(CurrentLanguage(), LanguageFrench) << locale;
         EXPECT_EQ(Lang("Contributeur", "Contributor"), "Contributeur");
     }
-    setenv("LANG", "de_DE.UTF-8", 1);
+    test::SetEnvironment("LANG", "de_DE.UTF-8");
     SetCurrentLanguage(LanguageAutomatic);
     ResolveLanguage();
     EXPECT_EQ(CurrentLanguage(), LanguageEnglish);
 }
 
 TEST_F(ResolveCurrentLanguage, ChosenLanguageOverridesTheSystem) {
-    setenv("LANG", "de_DE.UTF-8", 1);
+    test::SetEnvironment("LANG", "de_DE.UTF-8");
     SetCurrentLanguage(LanguageFrench);
     ResolveLanguage();
     EXPECT_EQ(CurrentLanguage(), LanguageFrench);
 
-    setenv("LANG", "fr_FR.UTF-8", 1);
+    test::SetEnvironment("LANG", "fr_FR.UTF-8");
     SetCurrentLanguage(LanguageEnglish);
     ResolveLanguage();
     EXPECT_EQ(CurrentLanguage(), LanguageEnglish);
 }
 
 TEST_F(ResolveCurrentLanguage, OutOfRangeValueResolvesSoTextsAreNotEmpty) {
-    setenv("LANG", "fr_FR.UTF-8", 1);
+    test::SetEnvironment("LANG", "fr_FR.UTF-8");
     SetCurrentLanguage(7);
     ResolveLanguage();
     EXPECT_EQ(CurrentLanguage(), LanguageFrench);

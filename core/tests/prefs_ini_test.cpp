@@ -1,10 +1,9 @@
 #include "core/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -152,27 +151,23 @@ TEST(IniFileWrite, KeysWrittenIntoANewFileKeepTheirOrder) {
     EXPECT_EQ(ReadBytes(path), "[G]\r\nA = -5\r\nB = -2147483648\r\nD = 0\r\n[H]\r\nC = x\r\n");
 }
 
-// The file's inode and modification time: a rewrite changes both.
-struct FileStamp {
-    ino_t inode = 0;
-    timespec modified{};
-    bool operator==(const FileStamp& other) const {
-        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
+// The file's modification time: a rewrite (a new file put in its place)
+// changes it.
+using FileStamp = std::filesystem::file_time_type;
 
 FileStamp StampOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return {info.st_ino, info.st_mtim};
+    std::error_code error;
+    const FileStamp stamp = std::filesystem::last_write_time(path, error);
+    EXPECT_FALSE(error) << path << ": " << error.message();
+    return stamp;
 }
 
 // Puts the modification time far in the past, so that a rewrite shows
 // whatever the clock's resolution.
 void Age(const std::string& path) {
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::error_code error;
+    std::filesystem::last_write_time(path, StampOf(path) - std::chrono::hours(24 * 365 * 20), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
 TEST(IniFileClose, LeavesTheFileAsItWasWhenNothingWasWritten) {

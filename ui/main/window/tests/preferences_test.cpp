@@ -5,6 +5,7 @@
 #include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/dataobj.h>
+#include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -365,11 +366,13 @@ TEST_F(PreferencesTest, DirectoryRequesterStartsAtTheStoredDirectoryAndAddsTheSe
     PreferencesWindow& preferences = OpenPreferences();
     preferences.tempDirField().ChangeValue("/typed/by/hand");
 
+    // The system's own separator is added; either separator already there stays.
+    const std::string separator(1, static_cast<char>(wxFileName::GetPathSeparator()));
     const struct {
         std::optional<std::string> chosen;
-        const char* shown;
+        std::string shown;
     } cases[] = {
-        {"/chosen/dir", "/chosen/dir/"},
+        {"/chosen/dir", "/chosen/dir" + separator},
         {"/chosen/other/", "/chosen/other/"},
         {std::nullopt, "/chosen/other/"},  // cancelled: the field keeps what it held
     };
