@@ -96,8 +96,12 @@ std::string UpdateSql() {
         if (i != 0) sql += ", ";
         sql += std::string(RecordKeys[i]) + " = ?" + std::to_string(i + 1);
     }
-    // A changed hostfile names a file that is not stored yet.
-    return sql + ", has_file = (has_file AND hostfile = ?3) WHERE id = ?19";
+    // A changed hostfile names a file that is not stored yet. An update of a
+    // contribution left without its file opens its upload window again, for
+    // the address the owner updates from (a given address; none keeps it).
+    const std::string keeps = "(has_file AND hostfile = ?3) OR coalesce(length(?20), 0) = 0";
+    return sql + ", has_file = (has_file AND hostfile = ?3), creator = CASE WHEN " + keeps +
+           " THEN creator ELSE ?20 END, created_at = CASE WHEN " + keeps + " THEN created_at ELSE ?21 END WHERE id = ?19";
 }
 
 void BindRecord(Statement& statement, const ContributionRecord& record) {
@@ -474,6 +478,8 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
         BindRecord(write, record);
         if (existing) {
             write.Bind(19, *existing);
+            write.Bind(20, creation.address);
+            write.Bind(21, static_cast<long long>(creation.time));
         } else {
             write.Bind(19, creation.address);
             write.Bind(20, static_cast<long long>(creation.time));

@@ -107,8 +107,10 @@ public:
     void SetStepHook(StepHook hook);
 
     /// Creates the contribution named by record's xmlfile, or replaces it when
-    /// the stored one has the same contributor and password (its creator and
-    /// creation time stay). Committed to disk before it returns.
+    /// the stored one has the same contributor and password; its creator and
+    /// creation time stay, unless it has no file (after the update) and
+    /// creation has an address: then they become creation's, which opens the
+    /// upload window again for the owner. Committed to disk before it returns.
     SaveOutcome Save(const ContributionRecord& record, const Creation& creation = {});
 
     /// Stores content as the file of the contribution whose hostfile is name,

@@ -51,6 +51,10 @@ constexpr unsigned MaxRefusing = 64;
 // Creates whose target exceeds the header limit, read at once: each holds up to
 // createTargetLimit bytes.
 constexpr unsigned MaxLongHeaders = 32;
+// What a read of a request header takes at most at a time.
+constexpr std::size_t HeaderReadSize = 8 * 1024;
+// An answer goes out in pieces of this size, each with its deadline.
+constexpr std::size_t WritePiece = 256 * 1024;
 // While a body comes, reads take this much at a time (the buffer otherwise
 // stays at its small start and each read brings a few hundred bytes).
 constexpr std::size_t BodyReadSize = 16 * 1024;
@@ -241,6 +245,75 @@ private:
     std::list<Waiter> waiting_;
 };
 
+// The bytes that answers in flight hold, counted once per buffer (answers
+// of one list generation share theirs), per address, per network, for all
+// and for view pages; an answer that would pass a budget is refused, except
+// the only one of its address or network, which always goes.
+class Pins {
+public:
+    explicit Pins(const HttpServerOptions& options) : options_(options) {}
+
+    bool Pin(const Slots::Hold& hold, const std::shared_ptr<const std::string>& body, bool page) {
+        const std::lock_guard lock(mutex_);
+        Owner& address = addresses_[hold.address];
+        Owner& prefix = prefixes_[hold.prefix];
+        const bool fits = address.Fits(body.get(), options_.pinnedBytesPerAddress, true) &&
+                          prefix.Fits(body.get(), options_.pinnedBytesPerPrefix, true) &&
+                          all_.Fits(body.get(), options_.pinnedBytes, false) &&
+                          (!page || pages_.Fits(body.get(), options_.pinnedPageBytes, false));
+        if (!fits) {
+            if (address.counts.empty()) addresses_.erase(hold.address);
+            if (prefix.counts.empty()) prefixes_.erase(hold.prefix);
+            return false;
+        }
+        address.Add(body.get());
+        prefix.Add(body.get());
+        all_.Add(body.get());
+        if (page) pages_.Add(body.get());
+        return true;
+    }
+
+    void Unpin(const Slots::Hold& hold, const std::shared_ptr<const std::string>& body, bool page) {
+        const std::lock_guard lock(mutex_);
+        if (const auto address = addresses_.find(hold.address); address != addresses_.end()) {
+            if (address->second.Remove(body.get())) addresses_.erase(address);
+        }
+        if (const auto prefix = prefixes_.find(hold.prefix); prefix != prefixes_.end()) {
+            if (prefix->second.Remove(body.get())) prefixes_.erase(prefix);
+        }
+        all_.Remove(body.get());
+        if (page) pages_.Remove(body.get());
+    }
+
+private:
+    struct Owner {
+        std::unordered_map<const std::string*, std::size_t> counts;
+        std::uint64_t bytes = 0;
+        bool Fits(const std::string* body, std::uint64_t budget, bool firstGoes) const {
+            if (counts.count(body) != 0) return true;
+            return (firstGoes && counts.empty()) || bytes + body->size() <= budget;
+        }
+        void Add(const std::string* body) {
+            if (counts[body]++ == 0) bytes += body->size();
+        }
+        // True once it holds nothing.
+        bool Remove(const std::string* body) {
+            if (const auto found = counts.find(body); found != counts.end() && --found->second == 0) {
+                bytes -= body->size();
+                counts.erase(found);
+            }
+            return counts.empty();
+        }
+    };
+
+    const HttpServerOptions& options_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Owner> addresses_;
+    std::unordered_map<std::string, Owner> prefixes_;
+    Owner all_;
+    Owner pages_;
+};
+
 // What the sessions of one server share.
 struct Shared {
     RequestHandler& handler;
@@ -248,6 +321,7 @@ struct Shared {
     const HttpServer::Logger& logger;
     std::string spoolDirectory;
     Slots slots{options};
+    Pins pins{options};
     std::atomic<unsigned> refusing{0};
     std::atomic<unsigned> longHeaders{0};
 };
@@ -276,6 +350,7 @@ public:
     }
     ~Session() {
         ReleaseLongHeader();
+        Unpin();
         shared_.slots.Leave(hold_);
     }
 
@@ -330,8 +405,11 @@ private:
         }
     }
 
-    // The per-read time-out, cut short by the whole request's deadline.
-    void ExpireForReading() {
+    // The per-read time-out, cut short by the request's deadline: after the
+    // grace, the request must keep coming at the floor rate.
+    void ExpireForReading(std::uint64_t received) {
+        const std::uint64_t floor = std::max<std::uint64_t>(options_.floorRate, 1);
+        deadline_ = requestStart_ + options_.requestTimeout + std::chrono::milliseconds(received * 1000 / floor);
         stream_.expires_at(std::min(Clock::now() + options_.readTimeout, deadline_));
     }
 
@@ -343,18 +421,44 @@ private:
             ReleaseLongHeader();
             // A long create's buffer is given back before the next request.
             if (buffer_.capacity() > options_.headerLimit * 2) buffer_.shrink_to_fit();
-            deadline_ = Clock::now() + options_.requestTimeout;
+            requestStart_ = Clock::now();
         }
         parser_.emplace();
         parser_->get().body().directory = &shared_.spoolDirectory;
-        parser_->header_limit(static_cast<std::uint32_t>(headerLimit ? headerLimit : options_.headerLimit));
+        headerLimit_ = headerLimit ? headerLimit : options_.headerLimit;
+        parser_->header_limit(static_cast<std::uint32_t>(headerLimit_));
         // The limit depends on the target; it is set once the header is in.
         // (Not boost::none: this Beast compares a length with none as larger.)
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        ExpireForReading();
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
-                                    self->Guarded([&] { self->OnHeader(error, bytes); });
+        ReadHeaderSome();
+    }
+
+    // The header is read a piece at a time, so that its deadline follows
+    // what came; the parser takes it once it is whole (or too long), from
+    // the buffer, without reading more.
+    void ReadHeaderSome() {
+        const auto data = buffer_.data();
+        const std::string_view held(static_cast<const char*>(data.data()), data.size());
+        const bool whole = held.find("\r\n\r\n") != std::string_view::npos || held.find("\n\n") != std::string_view::npos;
+        if (whole || held.size() > headerLimit_) {
+            stream_.expires_after(options_.readTimeout);
+            http::async_read_header(stream_, buffer_, *parser_,
+                                    [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                        self->Guarded([&] { self->OnHeader(error, bytes); });
+                                    });
+            return;
+        }
+        ExpireForReading(held.size());
+        stream_.async_read_some(buffer_.prepare(HeaderReadSize),
+                                [self = shared_from_this()](beast::error_code error, std::size_t count) {
+                                    self->Guarded([&] {
+                                        self->buffer_.commit(count);
+                                        if (error) return self->OnHeader(error == asio::error::eof && self->buffer_.size() > 0
+                                                                             ? http::error::partial_message
+                                                                             : error == asio::error::eof ? http::error::end_of_stream : error,
+                                                                         0);
+                                        self->ReadHeaderSome();
+                                    });
                                 });
     }
 
@@ -377,7 +481,11 @@ private:
                 longHeader_ = true;
                 return ReadHeader(options_.createTargetLimit + options_.headerLimit);
             }
-            if (NamesCreate(head)) --shared_.longHeaders;
+            if (NamesCreate(head)) {
+                --shared_.longHeaders;
+                // Only room is lacking: the create may come again shortly.
+                return Answer(RetryLater(503, "Too many long creates at once", "long creates busy", 5), false);
+            }
         }
         if (error) {
             if (error == http::error::header_limit) {
@@ -391,8 +499,9 @@ private:
                 if (!(nothingCame && requests_ > 0)) {
                     const bool late = error == beast::error::timeout;
                     Log(0, 0, nothingCame ? (late ? "dropped: nothing sent in time" : "dropped: closed without a request")
-                              : late && DeadlinePassed() ? "dropped: request not complete in time"
-                                                         : "dropped: request header cut off");
+                              : late ? (DeadlinePassed() ? "dropped: request not complete in time"
+                                                         : "dropped: silent while sending its header")
+                                     : "dropped: request header cut off");
                 }
                 return Close();
             }
@@ -411,6 +520,7 @@ private:
             return Answer(TextResponse(413, "Request body too large", "body too large"), false);
         }
         parser_->body_limit(limit);
+        headerBytes_ = headerBytes;
         if (parser_->is_done()) return Dispatch();
         if (buffer_.capacity() < BodyReadSize) buffer_.reserve(BodyReadSize);
         ReadBody();
@@ -418,7 +528,7 @@ private:
 
     void ReadBody() {
         // Each piece must come within the time-out, and the whole by the deadline.
-        ExpireForReading();
+        ExpireForReading(headerBytes_ + parser_->get().body().size + buffer_.size());
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code error, std::size_t) {
                                   self->Guarded([&] { self->OnBody(error); });
@@ -474,6 +584,15 @@ private:
             // This request fails, the pool thread lives on.
             answer = TextResponse(500, "Internal error", "exception");
         }
+        // An answer that would hold too much memory while it goes out to this
+        // client waits for the client's earlier answers to be read.
+        page_ = SplitRequestTarget(target_).path == ViewPath;
+        if (!answer.body) answer.body = std::make_shared<const std::string>();
+        pinned_ = shared_.pins.Pin(hold_, answer.body, page_);
+        if (!pinned_) {
+            answer = RetryLater(503, page_ ? "Too many pages on their way" : "Too many answers on their way to this client",
+                                page_ ? "pages in flight" : "answers in flight", 5);
+        }
         Answer(std::move(answer), keepAlive);
     }
 
@@ -500,14 +619,39 @@ private:
         status_ = answer.status;
         note_ = std::move(answer.note);
         keepAlive_ = keepAlive;
-        stream_.expires_after(options_.writeTimeout);
+        sent_ = 0;
+        answerStart_ = Clock::now();
+        WriteSome();
+    }
+
+    // The answer goes out a piece at a time: after the grace, a client that
+    // reads it slower than the floor rate is dropped.
+    void WriteSome() {
         const std::array<asio::const_buffer, 2> pieces{asio::buffer(head_), asio::buffer(*body_)};
-        asio::async_write(stream_, pieces, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            self->Guarded([&] { self->OnWritten(error); });
-        });
+        const std::size_t total = head_.size() + body_->size();
+        const std::size_t piece = std::min(total - sent_, WritePiece);
+        const std::uint64_t floor = std::max<std::uint64_t>(options_.writeFloorRate, 1);
+        stream_.expires_at(answerStart_ + options_.writeTimeout +
+                           std::chrono::milliseconds((sent_ + piece) * 1000 / floor));
+        beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(pieces);
+        rest.consume(sent_);
+        stream_.async_write_some(beast::buffers_prefix(piece, rest),
+                                 [self = shared_from_this(), total](beast::error_code error, std::size_t count) {
+                                     self->Guarded([&] {
+                                         self->sent_ += count;
+                                         if (!error && self->sent_ < total) return self->WriteSome();
+                                         self->OnWritten(error);
+                                     });
+                                 });
+    }
+
+    void Unpin() {
+        if (pinned_) shared_.pins.Unpin(hold_, body_, page_);
+        pinned_ = false;
     }
 
     void OnWritten(beast::error_code error) {
+        Unpin();
         ++requests_;
         Log(status_, body_->size(), error ? note_ + (note_.empty() ? "" : "; ") + "answer cut off" : note_);
         body_.reset();
@@ -571,7 +715,14 @@ private:
     std::string method_;
     std::string target_;
     Clock::time_point started_ = Clock::now();
+    Clock::time_point requestStart_ = Clock::now();
     Clock::time_point deadline_ = Clock::now();
+    std::size_t headerBytes_ = 0;
+    std::size_t headerLimit_ = 0;
+    bool pinned_ = false;
+    bool page_ = false;
+    std::size_t sent_ = 0;
+    Clock::time_point answerStart_ = Clock::now();
     std::shared_ptr<const std::string> body_;
     std::string head_;
     int status_ = 0;

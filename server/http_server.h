@@ -18,14 +18,27 @@ struct HttpServerOptions {
     std::string host = "127.0.0.1";  ///< an address, or a name that resolves to one
     std::uint16_t port = 8080;  ///< 0 lets the system pick a free one
     unsigned threads = 8;       ///< threads, each with its own share of the connections
-    /// How long a client may take to send its request header, and to send each
-    /// piece of a body; a silent client is dropped after it.
+    /// How long a client may stay silent while it sends its request; it is
+    /// dropped after it.
     std::chrono::milliseconds readTimeout{5000};
-    /// How long a whole request, header and body together, may take to come;
-    /// a client still sending after it is dropped.
+    /// The grace of a request: how long it may take to come, header and body
+    /// together, before it must keep coming at floorRate (a request of n
+    /// bytes has requestTimeout + n / floorRate).
     std::chrono::milliseconds requestTimeout{30000};
-    /// How long the answer may take to leave.
+    /// Bytes per second a request must come at after its grace.
+    std::uint64_t floorRate = 2048;
+    /// The grace of an answer: after it, the client must read it at
+    /// writeFloorRate or be dropped.
     std::chrono::milliseconds writeTimeout{30000};
+    std::uint64_t writeFloorRate = 16 * 1024;
+    /// Bytes that answers on their way may hold, counted once per buffer:
+    /// per address, per network, for all clients, and for view pages. An
+    /// answer beyond gets 503 with Retry-After; the only answer of an address
+    /// or network always goes.
+    std::uint64_t pinnedBytesPerAddress = std::uint64_t{64} << 20;
+    std::uint64_t pinnedBytesPerPrefix = std::uint64_t{256} << 20;
+    std::uint64_t pinnedBytes = std::uint64_t{2} << 30;
+    std::uint64_t pinnedPageBytes = std::uint64_t{64} << 20;
     /// The most a request line and its header lines may hold together.
     std::size_t headerLimit = 64 * 1024;
     /// The longest target a create may have (its values travel in the query);

@@ -56,7 +56,14 @@ std::string UsageText() {
            "  --max-contributions N  most contributions the library may hold (default 100000)\n"
            "  --threads N          size of the thread pool (default 8)\n"
            "  --timeout SECONDS    how long a client may stay silent while sending (default 5)\n"
-           "  --request-timeout SECONDS  how long a whole request, header and body, may take to come (default 30)\n"
+           "  --request-timeout SECONDS  grace of a request: after it, it must keep coming at the floor rate (default 30)\n"
+           "  --floor-rate BYTES   bytes per second a request must come at after its grace (default 2048)\n"
+           "  --write-timeout SECONDS  grace of an answer: after it, the client must read at the write floor (default 30)\n"
+           "  --write-floor-rate BYTES  bytes per second an answer must be read at after its grace (default 16384)\n"
+           "  --pinned-bytes-per-address BYTES  memory answers on their way to one address may hold (default 67108864)\n"
+           "  --pinned-bytes-per-prefix BYTES  the same for one network (default 268435456)\n"
+           "  --pinned-bytes BYTES  the same for all clients (default 2147483648)\n"
+           "  --pinned-page-bytes BYTES  memory view pages on their way may hold (default 67108864)\n"
            "  --max-connections N  most connections open at once; one more gets 503 (default 256)\n"
            "  --max-connections-per-address N  most connections one address may hold (default 64)\n"
            "  --max-connections-per-prefix N  most connections one network (/24, /64) may hold (default 128)\n"
@@ -97,6 +104,13 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     };
     const auto rates = Rates(options.handler);
     const auto byteBounds = ByteBounds(options.handler);
+    const std::map<std::string, std::uint64_t*> httpBytes = {
+        {"--floor-rate", &options.http.floorRate},
+        {"--write-floor-rate", &options.http.writeFloorRate},
+        {"--pinned-bytes-per-address", &options.http.pinnedBytesPerAddress},
+        {"--pinned-bytes-per-prefix", &options.http.pinnedBytesPerPrefix},
+        {"--pinned-bytes", &options.http.pinnedBytes},
+        {"--pinned-page-bytes", &options.http.pinnedPageBytes}};
     const std::map<std::string, std::size_t*> shares = {
         {"--max-connections-per-address", &options.http.maxConnectionsPerAddress},
         {"--max-connections-per-prefix", &options.http.maxConnectionsPerPrefix},
@@ -162,6 +176,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         } else if (name == "--timeout") {
             if (!seconds(value, options.http.readTimeout)) {
                 return refuse("--timeout wants seconds above 0 and up to 3600, got " + value);
+            }
+        } else if (name == "--write-timeout") {
+            if (!seconds(value, options.http.writeTimeout)) {
+                return refuse("--write-timeout wants seconds above 0 and up to 3600, got " + value);
+            }
+        } else if (const auto rate = httpBytes.find(name); rate != httpBytes.end()) {
+            if (!ParseNumber(value, *rate->second) || *rate->second < 1) {
+                return refuse(name + " wants a number of bytes above 0, got " + value);
             }
         } else if (name == "--request-timeout") {
             if (!seconds(value, options.http.requestTimeout)) {

@@ -166,6 +166,49 @@ TEST(ServerLongTargets, ACreateMayCarryAMegabyteInItsTargetOthers64KiB) {
     EXPECT_EQ(Send(server.Port(), ListRequest()).body, ListRecord(longFields));
 }
 
+TEST(ServerLongTargets, CreatesBeyondTheLongOnesAtOnceAreToldToComeAgain) {
+    ServerProcess server;
+    // 32 creates with a long target each, whose header never ends.
+    const std::string start = "POST /zqc/zqcxmlcreate.php?&xmlfile=C1.000.xml&ldescription=" + std::string(70 * 1024, 'd');
+    std::vector<std::unique_ptr<platform::TcpConnection>> long_;
+    for (int i = 0; i < 32; ++i) {
+        long_.push_back(Connect(server.Port()));
+        ASSERT_TRUE(long_.back() && long_.back()->SendAll(start));
+    }
+    // The server may not have read them all when the next comes: it is tried
+    // until it meets them.
+    const std::string next = CreateRequest(SampleFields("1300000000", "Ann", "pw", {{"ldescription", std::string(30'000, '\xE9')}}));
+    HttpAnswer answer;
+    for (const auto limit = Clock::now() + 20s; answer.status != 503 && Clock::now() < limit;) {
+        answer = Send(server.Port(), next);
+        if (answer.status == 503) break;
+        // It came before them and took one's room: one more takes its place.
+        long_.push_back(Connect(server.Port()));
+        ASSERT_TRUE(long_.back() && long_.back()->SendAll(start));
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(answer.status, 503) << server.Log().substr(0, 3000);
+    EXPECT_EQ(answer.Header("Retry-After"), "5");
+    long_.clear();
+}
+
+// The header and body of a request may come slowly, as long as they keep
+// coming at the floor rate after the grace.
+TEST(ServerDeadline, ASlowButSteadyRequestIsServed) {
+    ServerProcess server(ServerStart().With({"--request-timeout", "0.3", "--floor-rate", "4000"}));
+    const std::string create =
+        CreateRequest(SampleFields("1300000000", "Ann", "pw", {{"ldescription", std::string(20'000, '\xE9')}}));
+    ASSERT_GT(create.size(), 60'000u);
+    auto connection = Connect(server.Port());
+    ASSERT_TRUE(connection);
+    // About 40 KB/s: ten times the floor, well past the grace in all.
+    for (std::size_t at = 0; at < create.size(); at += 2000) {
+        ASSERT_TRUE(connection->SendAll(std::string_view(create).substr(at, 2000)));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(SplitAnswer(ReadToClose(*connection)).status, 201) << server.Log();
+}
+
 TEST(ServerAnswers, EveryAnswerForbidsContentSniffing) {
     ServerProcess server;
     const std::pair<std::string, int> cases[] = {

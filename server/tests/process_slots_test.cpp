@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -25,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 // one machine stands for many clients; closed when destroyed.
 class Client {
 public:
-    Client(std::uint16_t port, const char* source) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    /// receiveBuffer: the socket's receive buffer, 0 for the system's.
+    Client(std::uint16_t port, const char* source, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in from{};
         from.sin_family = AF_INET;
         ::inet_pton(AF_INET, source, &from.sin_addr);
@@ -52,6 +55,11 @@ public:
         return answer;
     }
     int Status(const std::string& request) { return Send(request) ? SplitAnswer(ReadToClose()).status : 0; }
+    // The first byte of the answer: the server is writing it.
+    bool FirstByte() {
+        char byte;
+        return ::recv(fd_, &byte, 1, 0) == 1;
+    }
 
 private:
     int fd_;
@@ -106,6 +114,62 @@ TEST(ServerSlots, IdleConnectionsGiveTheirSlotsToRequests) {
         idle.push_back(std::make_unique<Client>(server.Port(), "127.0.4.1"));
     }
     EXPECT_NE(server.Log().find("its slot given to a newer connection"), std::string::npos) << server.Log();
+}
+
+// A library whose list is several megabytes, larger than what the sockets
+// between a client and the server hold, so that an answer nobody reads stays
+// on its way.
+void FillLibrary(const ServerProcess& server, int count, int stamp = 1300000000) {
+    for (int i = 0; i < count; ++i) {
+        const auto fields = SampleFields(std::to_string(stamp + i), "Ann", "pw",
+                                         {{"ldescription", std::string(150'000, 'd')}});
+        ASSERT_EQ(SplitAnswer(Exchange(server.Port(), CreateRequest(fields))).status, 201) << i;
+    }
+}
+
+const std::vector<std::string> RoomyCreates = {"--max-record-bytes", "200000", "--create-bytes", "100000000",
+                                               "--prefix-create-bytes", "100000000", "--create-rate", "1000",
+                                               "--prefix-create-rate", "1000"};
+
+TEST(ServerPins, AnswersNobodyReadsPinOneAddressesBudgetOnly) {
+    std::vector<std::string> arguments = RoomyCreates;
+    arguments.insert(arguments.end(), {"--pinned-bytes-per-address", "9000000"});
+    ServerProcess server(ServerStart().With(arguments));
+    FillLibrary(server, 55);
+    // A list asked for and never read, then the list of another generation:
+    // two copies would pass the address's budget.
+    Client unread(server.Port(), "127.0.6.1", 4096);
+    ASSERT_TRUE(unread.Send(ListRequest()) && unread.FirstByte());
+    FillLibrary(server, 1, 1400000000);
+    Client second(server.Port(), "127.0.6.1", 4096);
+    ASSERT_TRUE(second.Send(ListRequest()));
+    const HttpAnswer refused = SplitAnswer(second.ReadToClose());
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.Header("Retry-After"), "5");
+    // Another client's list comes whole meanwhile.
+    Client other(server.Port(), "127.0.7.1");
+    ASSERT_TRUE(other.Send(ListRequest()));
+    const HttpAnswer whole = SplitAnswer(other.ReadToClose());
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(std::count(whole.body.begin(), whole.body.end(), '\xA4'), 56);
+    EXPECT_NE(server.Log().find("(answers in flight)"), std::string::npos) << server.Log().substr(0, 2000);
+}
+
+TEST(ServerPins, AReaderSlowerThanTheFloorIsDroppedAfterTheGrace) {
+    std::vector<std::string> arguments = RoomyCreates;
+    arguments.insert(arguments.end(), {"--write-timeout", "0.5", "--write-floor-rate", "10000000"});
+    ServerProcess server(ServerStart().With(arguments));
+    FillLibrary(server, 55);
+    Client unread(server.Port(), "127.0.6.1", 4096);
+    ASSERT_TRUE(unread.Send(ListRequest()) && unread.FirstByte());
+    bool dropped = false;
+    for (const auto limit = Clock::now() + 30s; !dropped && Clock::now() < limit;) {
+        dropped = server.Log().find("answer cut off") != std::string::npos;
+        if (!dropped) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(dropped);
+    // What still comes is less than the list: the rest was never sent.
+    EXPECT_LT(unread.ReadToClose().size(), 55u * 150'000);
 }
 
 }  // namespace

@@ -355,12 +355,27 @@ TEST_F(StoreTest, OnlyTheCreatorUploadsAndOnlyWithinTheWindow) {
         EXPECT_EQ(store->Attach(record[FieldHostfile], "data", Uploader{c.address, created + c.after, 600}), c.outcome)
             << c.name;
     }
-    // An edit keeps the creator and the time of the create.
-    ContributionRecord edited = Record("1300000000");
+    // The owner's edit of a contribution whose file never came opens its
+    // window again, for the address it came from.
+    ContributionRecord edited = Record("1300000003");
     edited[FieldSdescription] = "edited";
-    ASSERT_EQ(store->Save(edited, {"192.0.2.8", created + 500}), SaveOutcome::Updated);
-    EXPECT_EQ(store->Attach(edited[FieldHostfile], "data", Uploader{"192.0.2.8", created + 501, 600}),
+    ASSERT_EQ(store->Save(edited, {"192.0.2.8", created + 5000}), SaveOutcome::Updated);
+    EXPECT_EQ(store->Attach(edited[FieldHostfile], "data", Uploader{"192.0.2.7", created + 5001, 600}),
               AttachOutcome::NotCreator);
+    EXPECT_EQ(store->Attach(edited[FieldHostfile], "data", Uploader{"192.0.2.8", created + 5001, 600}),
+              AttachOutcome::Attached);
+    // An edit of one that has its file keeps the creator and the time of the create.
+    ContributionRecord withFile = Record("1300000004");
+    withFile[FieldSdescription] = "edited";
+    ASSERT_EQ(store->Save(withFile, {"192.0.2.8", created + 5000}), SaveOutcome::Updated);
+    EXPECT_EQ(store->Attach(withFile[FieldHostfile], "data", Uploader{"192.0.2.8", created + 5001, 600}),
+              AttachOutcome::AlreadyAttached);
+    // An edit without an address (the sample library's loading) opens nothing.
+    ContributionRecord quiet = Record("1300000001");
+    quiet[FieldSdescription] = "edited";
+    ASSERT_EQ(store->Save(quiet, {"", created + 5000}), SaveOutcome::Updated);
+    EXPECT_EQ(store->Attach(quiet[FieldHostfile], "data", Uploader{"192.0.2.7", created + 5001, 600}),
+              AttachOutcome::WindowClosed);
     // A contribution saved without a creator (the sample library) takes no upload.
     ASSERT_EQ(store->Save(Record("1400000000")), SaveOutcome::Created);
     EXPECT_EQ(store->Attach("C1400000000.000.bin", "data", Uploader{"", 10, 600}), AttachOutcome::WindowClosed);
