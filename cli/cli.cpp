@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -48,6 +50,7 @@ struct Options {
     std::optional<std::string> osList;
     std::optional<std::string> file;
     NewContribution contribution;
+    ContributionChanges changes;  ///< edit
 };
 
 // Parses --limit strictly: a typo must not silently list everything, and a
@@ -93,61 +96,74 @@ std::optional<std::size_t> FindCategoryByName(const std::string& name) {
 
 bool IsCommand(const std::string& arg) {
     return arg == "list" || arg == "categories" || arg == "show" || arg == "search" || arg == "fetch" ||
-           arg == "add" || arg == "remove";
+           arg == "add" || arg == "edit" || arg == "remove";
 }
 
 UsageError UnknownCategory(const std::string& name) {
     return UsageError{Localized("cat\xE9gorie inconnue '", "unknown category '") + Cp1252ToUtf8(name) + "'"};
 }
 
-// Turns what add was given into the editor's values; the Link category takes
-// no file, tags or systems, as its form does.
-std::optional<UsageError> CompleteAdd(Options& options) {
-    NewContribution& added = options.contribution;
-    std::size_t category = 0;
+// Reads what add and edit were given: the texts in Windows-1252, the
+// category's code, the systems and the version checked.
+std::optional<UsageError> ReadChanges(const Options& options, ContributionChanges& changes) {
     if (options.categoryName) {
         const auto found = FindCategoryByName(*options.categoryName);
         if (!found) return UnknownCategory(*options.categoryName);
-        category = *found;
+        changes.categoryCode = std::string(CategoryTable[*found].code);
     }
-    added.categoryCode = std::string(CategoryTable[category].code);
-    const bool link = added.categoryCode == LinkCategoryCode;
-    if (link && (options.file || options.tags || options.osList)) {
-        return UsageError{Localized("la cat\xE9gorie Link ne prend ni --file, ni --tags, ni --os",
-                                    "the Link category takes no --file, --tags or --os")};
+    if (options.version) {
+        if (std::find(ZorqaVersions.begin(), ZorqaVersions.end(), *options.version) == ZorqaVersions.end()) {
+            return UsageError{Localized("--version prend 4.51 ou 4.60", "--version takes 4.51 or 4.60")};
+        }
+        changes.zqversion = *options.version;
     }
-    const std::string version = options.version.value_or("4.51");
-    if (version != "4.51" && version != "4.60") {
-        return UsageError{Localized("--version prend 4.51 ou 4.60", "--version takes 4.51 or 4.60")};
-    }
-
-    EditorValues& values = added.values;
-    values.zqversion = version;
     const struct {
         const char* option;
         const std::optional<std::string>& given;
-        std::string& into;
-    } texts[] = {{"--description", options.description, values.sdescription},
-                 {"--long", options.longDescription, values.ldescription},
-                 {"--link", options.link, values.link},
-                 {"--tags", options.tags, values.tags}};
+        std::optional<std::string>& into;
+    } texts[] = {{"--description", options.description, changes.sdescription},
+                 {"--long", options.longDescription, changes.ldescription},
+                 {"--link", options.link, changes.link},
+                 {"--tags", options.tags, changes.tags}};
     for (const auto& text : texts) {
-        if (auto e = ToCp1252(text.given.value_or(""), text.option, text.into)) return e;
+        if (!text.given) continue;
+        text.into.emplace();
+        if (auto e = ToCp1252(*text.given, text.option, *text.into)) return e;
     }
     if (options.osList) {
         ContributionFilter systems;
         if (auto e = ParseOsList(*options.osList, systems)) return e;
-        values.tagWindows = systems.checkWindows;
-        values.tagLinux = systems.checkLinux;
-        values.tagMac = systems.checkMac;
-    } else {
-        values.tagWindows = !link;
+        changes.systems = std::array{systems.checkWindows, systems.checkLinux, systems.checkMac};
     }
     if (options.file) {
         // The path stays the system's text; only the name part is sent.
-        values.filePath = *options.file;
-        if (auto e = ToCp1252(FileNamePart(*options.file), "--file", values.file)) return e;
+        changes.filePath = *options.file;
+        changes.file.emplace();
+        if (auto e = ToCp1252(FileNamePart(*options.file), "--file", *changes.file)) return e;
     }
+    return std::nullopt;
+}
+
+// Turns what add was given into the editor's values.
+std::optional<UsageError> CompleteAdd(Options& options) {
+    ContributionChanges changes;
+    if (auto e = ReadChanges(options, changes)) return e;
+    NewContribution& added = options.contribution;
+    added.categoryCode = changes.categoryCode.value_or(std::string(CategoryTable[0].code));
+    const bool link = added.categoryCode == LinkCategoryCode;
+    if (auto e = CheckLinkRule(added.categoryCode, changes)) return UsageError{*e};
+    EditorValues& values = added.values;
+    values.zqversion = changes.zqversion.value_or(std::string(ZorqaVersions[0]));
+    values.sdescription = changes.sdescription.value_or("");
+    values.ldescription = changes.ldescription.value_or("");
+    values.link = changes.link.value_or("");
+    values.tags = changes.tags.value_or("");
+    const auto systems = changes.systems.value_or(std::array{!link, false, false});
+    values.tagWindows = systems[0];
+    values.tagLinux = systems[1];
+    values.tagMac = systems[2];
+    values.filePath = changes.filePath.value_or("");
+    values.file = changes.file.value_or("");
     return std::nullopt;
 }
 
@@ -167,7 +183,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
             attached = arg.substr(equals + 1);
             arg.resize(equals);
         }
-        const bool adds = options.command == "add";
+        // edit takes add's options, --version included.
+        const bool adds = options.command == "add" || options.command == "edit";
         // search takes the list's filters, but looks at every contribution.
         const bool lists = options.command == "list" || options.command == "search";
         const bool contributes = adds || options.command == "remove";
@@ -251,7 +268,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         } else if (!attached && options.command == "search" && !options.query && !arg.starts_with("--")) {
             options.query.emplace();
             if (auto e = ToCp1252(arg, "TEXT", *options.query)) return e;
-        } else if (!attached && (options.command == "remove" || options.command == "show") && !options.xmlfile &&
+        } else if (!attached && (options.command == "remove" || options.command == "show" || options.command == "edit") &&
+                   !options.xmlfile &&
                    !arg.empty() && arg[0] != '-') {
             options.xmlfile.emplace();
             if (auto e = ToCp1252(arg, "XMLFILE", *options.xmlfile)) return e;
@@ -269,8 +287,8 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
     if (options.command == "fetch" && !hostfileGiven) {
         return UsageError{Localized("fetch attend un HOSTFILE", "fetch needs a HOSTFILE")};
     }
-    if (options.command == "remove" && !options.xmlfile) {
-        return UsageError{Localized("remove attend un XMLFILE", "remove needs an XMLFILE")};
+    if ((options.command == "remove" || options.command == "edit") && !options.xmlfile) {
+        return UsageError{Localized(options.command + " attend un XMLFILE", options.command + " needs an XMLFILE")};
     }
     if (options.command == "search" && (!options.query || SearchWords(*options.query).empty())) {
         return UsageError{Localized("search attend un TEXT d'au moins un mot", "search needs a TEXT of one word or more")};
@@ -282,6 +300,7 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         return UsageError{Localized("--user et --password-stdin vont ensemble", "--user and --password-stdin go together")};
     }
     if (options.command == "add") return CompleteAdd(options);
+    if (options.command == "edit") return ReadChanges(options, options.changes);
     if (options.codeOnly && options.categoryName) {
         return UsageError{Localized("--category et --code-only s'excluent", "--category and --code-only exclude each other")};
     }
@@ -379,6 +398,7 @@ std::string UsageText() {
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] add --description TEXT [--long TEXT]\n"
            "               [--category NAME] [--version 4.51|4.60] [--link URL] [--tags TEXT]\n"
            "               [--os windows,linux,mac] [--file PATH] [--user NAME --password-stdin]\n"
+           "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] edit XMLFILE [add's options]\n"
            "       zqc-cli [--server HOST[:PORT]] [--lang fr|en] remove XMLFILE [--user NAME --password-stdin]\n"
            "--help: this text. --version, -V: the program's version (after add, --version is the\n"
            "Zorqa version of the new contribution). An option's value may follow it as the\n"
@@ -412,6 +432,9 @@ std::string UsageText() {
            "--description and a --file of at most 1 MiB, uploaded after the record is created;\n"
            "the Link category needs --link and takes no --file, --tags or --os. Prints the\n"
            "new contribution's XMLFILE and HOSTFILE, TAB-separated.\n"
+           "edit: changes one's own contribution XMLFILE as the editor's Edit does: only the\n"
+           "options given change; a new --file is uploaded in place of the stored one. Prints\n"
+           "its XMLFILE and HOSTFILE, TAB-separated.\n"
            "remove: deletes the contribution XMLFILE at once, without a question.\n"
            "The contributor is --user with the password as one line of standard input\n"
            "(--password-stdin), else $ZQC_USER with $ZQC_PASSWORD, else PreferenceUser of\n"
@@ -457,7 +480,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitUsage;
     }
 
-    if (options.command == "add" || options.command == "remove") {
+    if (options.command == "add" || options.command == "edit" || options.command == "remove") {
         const CredentialChoice choice = ChooseCredentials(options.credentials, environment);
         if (!choice.credentials) {
             err << "zqc-cli: " << choice.error << '\n';
@@ -465,6 +488,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (options.command == "add") {
             return RunAdd(options.contribution, *choice.credentials, *server, environment, out, err);
+        }
+        if (options.command == "edit") {
+            return RunEdit(*options.xmlfile, options.changes, *choice.credentials, *server, environment, out, err);
         }
         return RunRemove(*options.xmlfile, *choice.credentials, *server, environment, err);
     }

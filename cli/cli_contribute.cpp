@@ -28,6 +28,22 @@ int LoadList(ContributionLibrary& library, const ServerConfig& server, const Cli
     return ListLoadExitStatus(load);
 }
 
+// ExitOk with the listed record of xmlfile copied into selected, or the exit
+// status of a failed load or of a list without it, its message said.
+int LoadListed(const std::string& xmlfile, const ServerConfig& server, const CliEnvironment& environment,
+               std::ostream& err, SelectedContribution& selected) {
+    ContributionLibrary library;
+    if (const int status = LoadList(library, server, environment, err); status != ExitOk) return status;
+    const auto record = std::find_if(library.Contributions.begin(), library.Contributions.end(),
+                                     [&](const Contribution& c) { return c.xmlfile == xmlfile; });
+    if (record == library.Contributions.end()) {
+        Say(err, CliTexts::NotInList(xmlfile));
+        return ExitRefused;
+    }
+    CopyToSelected(*record, selected);
+    return ExitOk;
+}
+
 bool Listed(const ContributionLibrary& library, const ContributionIdentity& identity) {
     return std::any_of(library.Contributions.begin(), library.Contributions.end(), [&](const Contribution& record) {
         return record.xmlfile == identity.xmlfile || record.hostfile == identity.hostfile;
@@ -60,6 +76,51 @@ std::optional<int> Failure(const RequestAnswer& answer, std::string (*refused)(i
     return std::nullopt;
 }
 
+// ExitUsage when the file at path may not be uploaded, its message said.
+std::optional<int> FileRefusal(const std::string& path, std::ostream& err) {
+    switch (CheckUploadFile(path)) {
+        case UploadFileCheck::Fine: break;
+        case UploadFileCheck::TooLarge: Say(err, ProtocolTexts::FileTooLarge()); return ExitUsage;
+        case UploadFileCheck::Unreadable: Say(err, ProtocolTexts::FileUnreadable()); return ExitUsage;
+    }
+    return std::nullopt;
+}
+
+// The place of the upload's copy of hostfile into copyPath; ExitRefused when
+// there is none, its message said.
+std::optional<int> CopyPlace(const std::string& hostfile, std::string& copyPath, std::ostream& err) {
+    copyPath = UploadCopyPath(hostfile);
+    if (!copyPath.empty()) return std::nullopt;
+    Say(err, CliTexts::NoPrivateDirectory());
+    return ExitRefused;
+}
+
+struct UploadFailure {
+    std::string message;  // UTF-8
+    int status;
+};
+
+// The upload of the file at path through its copy at copyPath; the failure's
+// message and exit status, none when the server took it.
+std::optional<UploadFailure> Upload(const std::string& path, const std::string& copyPath, const ServerConfig& server,
+                                    const CliEnvironment& environment) {
+    UploadOptions options;
+    options.timeouts = environment.timeouts;
+    const UploadResult sent = RunUpload(UploadJob{path, copyPath, server}, options);
+    switch (sent.outcome) {
+        case UploadOutcome::NotConnected: return UploadFailure{NotConnectedLine(server), ExitNotConnected};
+        case UploadOutcome::CannotReadFile:
+            return UploadFailure{Cp1252ToUtf8(ProtocolTexts::CannotReadFile()), ExitRefused};
+        case UploadOutcome::ConnectionLost:
+        case UploadOutcome::Sent:
+            if (!sent.Accepted()) {
+                return UploadFailure{Cp1252ToUtf8(ProtocolTexts::UploadRefused(sent.status)), ExitRefused};
+            }
+            break;
+    }
+    return std::nullopt;
+}
+
 // message is UTF-8.
 int UploadFailed(std::ostream& err, const std::string& message, const std::string& xmlfile, int exitStatus) {
     err << message << '\n';
@@ -85,11 +146,7 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
     const bool uploads = SaveStartsUpload(EditorMode::New, selected);
     if (uploads) {
         // Refused here, the file never leaves a record without its file behind.
-        switch (CheckUploadFile(values.filePath)) {
-            case UploadFileCheck::Fine: break;
-            case UploadFileCheck::TooLarge: Say(err, ProtocolTexts::FileTooLarge()); return ExitUsage;
-            case UploadFileCheck::Unreadable: Say(err, ProtocolTexts::FileUnreadable()); return ExitUsage;
-        }
+        if (const auto refused = FileRefusal(values.filePath, err)) return *refused;
     }
 
     ContributionLibrary library;
@@ -102,32 +159,78 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
 
     std::string copyPath;
     if (uploads) {
-        copyPath = UploadCopyPath(selected.hostfile);
-        if (copyPath.empty()) {
-            Say(err, CliTexts::NoPrivateDirectory());
-            return ExitRefused;
-        }
+        if (const auto none = CopyPlace(selected.hostfile, copyPath, err)) return *none;
     }
 
     const RequestAnswer saved = SendSaveRequest(selected, credentials.password, server, environment.timeouts);
     if (const auto failed = Failure(saved, ProtocolTexts::SaveRefused, server, err)) return *failed;
 
     if (uploads) {
-        UploadOptions options;
-        options.timeouts = environment.timeouts;
-        const UploadResult sent = RunUpload(UploadJob{values.filePath, copyPath, server}, options);
-        switch (sent.outcome) {
-            case UploadOutcome::NotConnected:
-                return UploadFailed(err, NotConnectedLine(server), selected.xmlfile, ExitNotConnected);
-            case UploadOutcome::CannotReadFile:
-                return UploadFailed(err, Cp1252ToUtf8(ProtocolTexts::CannotReadFile()), selected.xmlfile, ExitRefused);
-            case UploadOutcome::ConnectionLost:
-            case UploadOutcome::Sent:
-                if (!sent.Accepted()) {
-                    return UploadFailed(err, Cp1252ToUtf8(ProtocolTexts::UploadRefused(sent.status)), selected.xmlfile,
-                                        ExitRefused);
-                }
-                break;
+        if (const auto failed = Upload(values.filePath, copyPath, server, environment)) {
+            return UploadFailed(err, failed->message, selected.xmlfile, failed->status);
+        }
+    }
+    out << EscapeField(selected.xmlfile) << '\t' << EscapeField(selected.hostfile) << '\n';
+    out.flush();
+    return ExitOk;
+}
+
+std::optional<std::string> CheckLinkRule(const std::string& categoryCode, const ContributionChanges& changes) {
+    if (categoryCode == LinkCategoryCode && (changes.file || changes.tags || changes.systems)) {
+        return Localized("la cat\xE9gorie Link ne prend ni --file, ni --tags, ni --os",
+                         "the Link category takes no --file, --tags or --os");
+    }
+    return std::nullopt;
+}
+
+int RunEdit(const std::string& xmlfile, const ContributionChanges& changes, const Credentials& credentials,
+            const ServerConfig& server, const CliEnvironment& environment, std::ostream& out, std::ostream& err) {
+    SelectedContribution opened;
+    if (const int status = LoadListed(xmlfile, server, environment, err, opened); status != ExitOk) return status;
+    if (opened.contributor != credentials.user || opened.password != credentials.password) {
+        Say(err, CliTexts::NotYours(xmlfile));
+        return ExitRefused;
+    }
+    EditStart start = EditorStartOf(opened);
+    const std::string categoryCode = changes.categoryCode.value_or(start.categoryCode);
+    if (const auto refusal = CheckLinkRule(categoryCode, changes)) {
+        err << "zqc-cli: " << *refusal << '\n';
+        return ExitUsage;
+    }
+    EditorValues& values = start.values;
+    for (const auto& [given, into] : {std::pair{&changes.sdescription, &values.sdescription},
+                                      std::pair{&changes.ldescription, &values.ldescription},
+                                      std::pair{&changes.link, &values.link}, std::pair{&changes.tags, &values.tags},
+                                      std::pair{&changes.zqversion, &values.zqversion},
+                                      std::pair{&changes.file, &values.file},
+                                      std::pair{&changes.filePath, &values.filePath}}) {
+        if (*given) *into = **given;
+    }
+    if (changes.systems) {
+        values.tagWindows = (*changes.systems)[0];
+        values.tagLinux = (*changes.systems)[1];
+        values.tagMac = (*changes.systems)[2];
+    } else if (categoryCode == LinkCategoryCode && changes.categoryCode) {
+        values.tagWindows = values.tagLinux = values.tagMac = false;
+    }
+
+    SelectedContribution selected = ContributionFromEditor(values, EditorMode::Edit, {}, categoryCode, opened);
+    if (const auto message = SaveCheckMessage(PrepareSave(selected))) {
+        Say(err, (*message)());
+        return ExitUsage;
+    }
+    std::string copyPath;
+    if (changes.filePath) {
+        if (const auto refused = FileRefusal(*changes.filePath, err)) return *refused;
+        if (const auto none = CopyPlace(selected.hostfile, copyPath, err)) return *none;
+    }
+    const RequestAnswer saved = SendSaveRequest(selected, credentials.password, server, environment.timeouts);
+    if (const auto failed = Failure(saved, ProtocolTexts::SaveRefused, server, err)) return *failed;
+    if (changes.filePath) {
+        if (const auto failed = Upload(*changes.filePath, copyPath, server, environment)) {
+            err << failed->message << '\n';
+            Say(err, CliTexts::ChangedWithoutFile());
+            return failed->status;
         }
     }
     out << EscapeField(selected.xmlfile) << '\t' << EscapeField(selected.hostfile) << '\n';
@@ -137,16 +240,8 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
 
 int RunRemove(const std::string& xmlfile, const Credentials& credentials, const ServerConfig& server,
               const CliEnvironment& environment, std::ostream& err) {
-    ContributionLibrary library;
-    if (const int status = LoadList(library, server, environment, err); status != ExitOk) return status;
-    const auto record = std::find_if(library.Contributions.begin(), library.Contributions.end(),
-                                     [&](const Contribution& c) { return c.xmlfile == xmlfile; });
-    if (record == library.Contributions.end()) {
-        Say(err, CliTexts::NotInList(xmlfile));
-        return ExitRefused;
-    }
     SelectedContribution selected;
-    CopyToSelected(*record, selected);
+    if (const int status = LoadListed(xmlfile, server, environment, err, selected); status != ExitOk) return status;
     const RequestAnswer removed =
         SendRemoveRequest(selected, credentials.user, credentials.password, server, environment.timeouts);
     return Failure(removed, ProtocolTexts::RemovalRefused, server, err).value_or(ExitOk);

@@ -25,6 +25,17 @@ struct CliTexts {
                     "No contribution " + std::string(xmlfile) + " on the server");
     }
 
+    /// edit of a contribution whose contributor and password are not the user's.
+    static std::string NotYours(std::string_view xmlfile) {
+        return Lang("La contribution " + std::string(xmlfile) + " n'est pas la v\xF4tre",
+                    "The contribution " + std::string(xmlfile) + " is not yours");
+    }
+
+    /// The record was changed but its new file did not reach the server.
+    static constexpr TextPair ChangedWithoutFile{
+        "La contribution est enregistr\xE9" "e, mais le serveur garde son ancien fichier",
+        "The contribution was saved, but the server keeps its former file"};
+
     /// The record was created but its file did not reach the server.
     static std::string CreatedWithoutFile(std::string_view xmlfile) {
         const std::string name(xmlfile);

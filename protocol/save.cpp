@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/text.h"
 #include "protocol/protocol_texts.h"
 #include "protocol/transport.h"
 
@@ -69,6 +70,43 @@ ContributionIdentity NewContributionIdentity(std::string_view stamp) {
 }
 
 std::string CleanDescription(std::string_view text) { return RemoveEvery(RemoveEvery(text, "<?"), "?>"); }
+
+namespace {
+
+// The list's choice for text among items: none for an empty text, the item of
+// the same text in any letter case, else the first.
+template <typename Items, typename Text>
+std::optional<std::size_t> ListChoice(const Items& items, std::string_view text, Text itemText) {
+    if (text.empty()) return std::nullopt;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (EqualsIgnoreAsciiCase(itemText(items[k]), text)) return k;
+    }
+    return 0;
+}
+
+}  // namespace
+
+EditStart EditorStartOf(const SelectedContribution& selected) {
+    EditStart start;
+    EditorValues& values = start.values;
+    values.user = selected.contributor;
+    if (const auto version = ListChoice(ZorqaVersions, selected.zqversion, [](std::string_view v) { return v; })) {
+        values.zqversion = std::string(ZorqaVersions[*version]);
+    }
+    if (const auto row = ListChoice(CategoryTable, selected.category,
+                                    [](const CategoryTableRow& entry) { return entry.name; })) {
+        start.categoryCode = std::string(CategoryTable[*row].code);
+    }
+    values.sdescription = selected.sdescription;
+    values.ldescription = selected.ldescription;
+    values.link = selected.zqpostlink;
+    values.file = selected.file;
+    values.tags = selected.tags;
+    values.tagWindows = ParseLeadingInt32(selected.tagwindow) != 0;
+    values.tagLinux = ParseLeadingInt32(selected.taglinux) != 0;
+    values.tagMac = ParseLeadingInt32(selected.tagmac) != 0;
+    return start;
+}
 
 SelectedContribution ContributionFromEditor(const EditorValues& values, EditorMode mode, std::string_view stamp,
                                             std::string_view categoryCode, SelectedContribution base) {

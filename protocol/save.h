@@ -3,6 +3,7 @@
 // editor's values turned into the working copy, the checks before sending, and
 // the create-or-update request.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,23 @@ struct EditorValues {
     bool tagLinux = false;     ///< CheckTagLinux
     bool tagMac = false;       ///< CheckTagMac
 };
+
+/// The Zorqa versions a contribution may name, as the editor offers them.
+inline constexpr std::array<std::string_view, 2> ZorqaVersions = {"4.51", "4.60"};
+
+/// What the editor's form holds when it opens on an existing contribution.
+struct EditStart {
+    EditorValues values;
+    std::string categoryCode;  ///< empty when no category is chosen
+};
+
+/// The form of the Edit mode on selected (a copy of a listed record, whose
+/// category holds the category's name): its texts and system marks (a flag
+/// that reads non-zero is set), the file unchanged and no new file's path;
+/// the version and the category as their lists choose them: nothing for an
+/// empty text, the item of the same text in any letter case, else the first
+/// item.
+EditStart EditorStartOf(const SelectedContribution& selected);
 
 /// The record and file names of a contribution created by this client.
 struct ContributionIdentity {

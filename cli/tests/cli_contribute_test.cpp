@@ -309,6 +309,73 @@ TEST_F(ContributeTest, RemoveSendsTheListedHostfileWithTheCredentials) {
               "&contributor=Zo%E9&password=p%20w%26 HTTP/1.0\r\nHost: " + Host() + "\r\n\r\n");
 }
 
+// The record's own values go back but for what the command line changes, in
+// the request the editor's Save sends in Edit mode.
+TEST_F(ContributeTest, EditSendsTheRecordWithOnlyTheGivenChanges) {
+    const CliRun run = Run({ListOf(Record("1300000000", "Zo\xE9", "p w&")), Status("200 OK")},
+                           {"edit", "C1300000000.000.xml", "--tags", "x y", "--os", "linux,mac"});
+    ASSERT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(run.out, "C1300000000.000.xml\tC1300000000.000.bin\n");
+    const std::vector<std::string> received = Received(2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1],
+              "POST /zqc/zqcxmlcreate.php?&version=125&xmlfile=C1300000000.000.xml&xmlsubv=000"
+              "&hostfile=C1300000000.000.bin&download=0&file=a.zq&date=1300000000&contributor=Zo%E9"
+              "&password=p%20w%26&zqversion=4.60&osx=%20&sdescription=short&ldescription=long"
+              "&category=C013&tags=x%20y&tagwindow=0&taglinux=1&tagmac=1&zqpostlink= HTTP/1.0\r\n"
+              "Host: " + Host() + "\r\n\r\n");
+
+    // A new file goes up in place of the stored one, under the record's hostfile.
+    const std::string path = File("new.zq", "new bytes");
+    const CliRun withFile = Run({ListOf(Record("1300000000", "Zo\xE9", "p w&")), Status("200 OK"),
+                                 UploadStatus("201 Created")},
+                                {"edit", "C1300000000.000.xml", "--file", path, "--category", "Tools"});
+    ASSERT_EQ(withFile.status, ExitOk) << withFile.err;
+    const std::vector<std::string> sent = Received(3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[1].find("&file=new.zq&"), std::string::npos) << sent[1];
+    EXPECT_NE(sent[1].find("&category=C028&"), std::string::npos) << sent[1];
+    EXPECT_NE(sent[2].find("filename=\"" + PrivateDir() + "/C1300000000.000.bin\""), std::string::npos);
+    EXPECT_NE(sent[2].find("new bytes"), std::string::npos);
+    EXPECT_TRUE(test::DirectoryNames(PrivateDir()).empty());
+}
+
+TEST_F(ContributeTest, EditRefusals) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string record;  // the listed contribution's contributor and password
+        int status;
+        std::string err;
+        std::size_t requests;  // what reached the server
+    };
+    const std::string fine = File("fine.zq", "x");
+    const std::vector<Case> cases = {
+        {{"edit", "C1.000.xml"}, "Zo\xE9", ExitRefused, "No contribution C1.000.xml on the server\n", 1},
+        {{"edit", "C1300000000.000.xml"}, "Ann", ExitRefused, "The contribution C1300000000.000.xml is not yours\n", 1},
+        {{"edit", "C1300000000.000.xml", "--description", " "}, "Zo\xE9", ExitUsage, "Description or file missing\n", 1},
+        {{"edit", "C1300000000.000.xml", "--category", "link"}, "Zo\xE9", ExitUsage, "Link missing\n", 1},
+        {{"edit", "C1300000000.000.xml", "--category", "link", "--link", "http://a.invalid/", "--tags", "t"}, "Zo\xE9",
+         ExitUsage, "zqc-cli: the Link category takes no --file, --tags or --os\n", 1},
+        {{"edit", "C1300000000.000.xml", "--file", files_.File("missing.zq")}, "Zo\xE9", ExitUsage,
+         "Unable To read the chosen file\n", 1},
+        {{"edit", "C1300000000.000.xml", "--version", "5"}, "Zo\xE9", ExitUsage,
+         "zqc-cli: --version takes 4.51 or 4.60; see zqc-cli --help\n", 0},
+        {{"edit"}, "Zo\xE9", ExitUsage, "zqc-cli: edit needs an XMLFILE; see zqc-cli --help\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string password = c.record == "Ann" ? "a" : "p w&";
+        const CliRun run = Run({ListOf(Record("1300000000", c.record, password)), Status("200 OK")}, c.args);
+        EXPECT_EQ(run.status, c.status) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Received(c.requests).size(), c.requests) << c.err;
+    }
+    const CliRun refused = Run({ListOf(Record("1300000000", "Zo\xE9", "p w&")), Status("403 Forbidden")},
+                               {"edit", "C1300000000.000.xml", "--tags", "t"});
+    EXPECT_EQ(refused.status, ExitRefused);
+    EXPECT_EQ(refused.err, "The server refused To save the contribution (status 403)\n");
+}
+
 TEST_F(ContributeTest, RemoveOfAnUnlistedOrRefusedContributionExitsWithFour) {
     const CliRun missing = Run({ListOf(Record("1300000000", "Ann", "a"))}, {"remove", "C1.000.xml"});
     EXPECT_EQ(missing.status, ExitRefused);

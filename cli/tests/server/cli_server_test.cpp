@@ -148,6 +148,29 @@ TEST_F(CliAgainstZqcServer, ShowAndJsonReadTheServersRecords) {
     }
 }
 
+TEST_F(CliAgainstZqcServer, EditChangesOnlyWhatIsGivenAndReplacesTheFile) {
+    test::WriteBytes(files_.File("old.zq"), "old");
+    ASSERT_EQ(Call({"add", "--description", "Avant", "--long", "garde", "--tags", "t1", "--os", "linux", "--file",
+                    files_.File("old.zq")}).status,
+              ExitOk);
+    test::WriteBytes(files_.File("new.zq"), "new\r\nbytes");
+    const CliRun edited = Call({"edit", "C1600000000.000.xml", "--description", "Apr\xC3\xA8s", "--file",
+                                files_.File("new.zq")});
+    ASSERT_EQ(edited.status, ExitOk) << edited.err << server_.Log();
+    const CliRun shown = Call({"show", "C1600000000.000.xml"});
+    for (const char* line : {"\nDescription: Apr\xC3\xA8s\n", "\nSystems: linux\n", "\nTags: t1\n", "\nFile: new.zq\n",
+                             "\nLong description: garde\n"}) {
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
+    }
+    EXPECT_EQ(Listed("C1600000000.000.bin"), 1u) << "changed in place, not added";
+    const CliRun fetched = Call({"fetch", "C1600000000.000.bin", "--to", "-"});
+    EXPECT_EQ(fetched.out, "new\r\nbytes");
+
+    const CliRun notMine = Call({"edit", kSeeded, "--description", "x"});
+    EXPECT_EQ(notMine.status, ExitRefused);
+    EXPECT_EQ(notMine.err, "The contribution " + kSeeded + " is not yours\n");
+}
+
 TEST_F(CliAgainstZqcServer, SomeoneElsesContributionIsNotRemoved) {
     const CliRun removed = Call({"remove", kSeeded});
     EXPECT_EQ(removed.status, ExitRefused);
