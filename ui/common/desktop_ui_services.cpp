@@ -11,10 +11,25 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 namespace zqc {
 namespace {
+
+// The window a box stands over: the top-level window of the one it was asked
+// for while that is on screen, else the program's active window, else its
+// main window. Without one it would open where the system puts new windows.
+wxWindow* OwnerOfBox(wxWindow* asked) {
+    const auto usable = [](wxWindow* window) {
+        window = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
+        return window != nullptr && !window->IsBeingDeleted() && window->IsShownOnScreen() ? window : nullptr;
+    };
+    for (wxWindow* candidate : {asked, wxGetActiveWindow(), wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr}) {
+        if (wxWindow* owner = usable(candidate)) return owner;
+    }
+    return nullptr;
+}
 
 class DesktopUiServices final : public UiServices {
 public:
@@ -26,7 +41,8 @@ public:
         } else if (buttons == MessageButtons::YesNoCancel) {
             style = wxYES_NO | wxCANCEL;
         }
-        wxMessageDialog dialog(parent, ToWx(text), ToWx(title), style);
+        // Centred over its owner, and without an icon: the title says what it is.
+        wxMessageDialog dialog(OwnerOfBox(parent), ToWx(text), ToWx(title), style | wxCENTRE | wxICON_NONE);
         switch (dialog.ShowModal()) {
             case wxID_YES:
                 return MessageAnswer::Yes;

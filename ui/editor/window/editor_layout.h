@@ -50,7 +50,7 @@ enum class EditorGadgetKind {
     Label,
     String,          ///< single-line edit field
     ReadOnlyString,  ///< single-line, read-only, white so that it does not look greyed
-    Combo,           ///< drop-down list, not editable
+    Combo,           ///< drop-down list, not editable, one stop of Tab
     RichText,        ///< multi-line, both scroll bars
     FlatFrame,       ///< single-line border, no text
     GroupBox,        ///< group box without caption
@@ -109,6 +109,8 @@ static_assert(EditorIdsFollowTheTable(), "one row per id, in the order of Editor
 /// The window's inner size.
 inline constexpr int EditorInnerWidth = 480;
 inline constexpr int EditorInnerHeight = 520;
+/// How high the open list of ComboVersion and ComboCategory is.
+inline constexpr int EditorListHeight = 350;
 /// How far from the main window's outer top-left corner the editor opens.
 inline constexpr int EditorOffsetX = 180;
 inline constexpr int EditorOffsetY = 80;

@@ -2,7 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -15,9 +15,11 @@
 #include "core/common_texts.h"
 #include "core/text.h"
 #include "ui/common/look.h"
+#include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/editor_texts.h"
+#include "ui/editor/window/drop_list.h"
 
 namespace zqc {
 
@@ -31,9 +33,23 @@ public:
         : wxPanel(parent, id, place, size, wxBORDER_SIMPLE) {
         // The toolkit asked the panel before this class took over.
         SetCanFocus(false);
+        // Windows would give it the panel's class name as its text.
+        SetLabel(wxString());
     }
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+// A field that shows a text that cannot be edited. It stays a stop of Tab,
+// as wxMSW would otherwise skip it.
+class ReadOnlyField final : public wxTextCtrl {
+public:
+    ReadOnlyField(wxWindow* parent, const EditorGadgetPlace& row)
+        : wxTextCtrl(parent, row.id, wxString(), wxPoint(row.x, row.y), wxSize(row.width, row.height),
+                     wxTE_READONLY) {
+        SetBackgroundColour(ToColour(WindowRgb));
+    }
+    bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
 };
 
 wxTextCtrl* NewText(wxWindow* parent, const EditorGadgetPlace& row, long style) {
@@ -51,15 +67,9 @@ wxWindow* NewGadget(wxWindow* parent, const EditorGadgetPlace& row) {
             return label;
         }
         case EditorGadgetKind::String: return NewText(parent, row, 0);
-        case EditorGadgetKind::ReadOnlyString: {
-            wxTextCtrl* field = NewText(parent, row, wxTE_READONLY);
-            field->SetBackgroundColour(ToColour(WindowRgb));
-            return field;
-        }
-        // Not a wxComboBox: under GTK its focus goes to an inner button and the
-        // focus events that count as touches never arrive.
-        case EditorGadgetKind::Combo:
-            return new wxComboBox(parent, row.id, wxString(), place, size, 0, nullptr, wxCB_READONLY);
+        case EditorGadgetKind::ReadOnlyString: return new ReadOnlyField(parent, row);
+        // Not a read-only wxComboBox, which is two stops of Tab under GTK.
+        case EditorGadgetKind::Combo: return NewDropList(parent, row.id, place, size, EditorListHeight);
         case EditorGadgetKind::RichText: return NewText(parent, row, wxTE_MULTILINE | wxTE_RICH2 | wxHSCROLL);
         case EditorGadgetKind::FlatFrame: {
             auto* frame = new FlatFrame(parent, row.id, place, size);
@@ -81,7 +91,7 @@ std::string FileNamePart(const std::string& path) {
 
 // The item whose text equals text ignoring letter case; none for an empty
 // text; the first item when nothing matches.
-int ItemMatching(const wxComboBox& combo, const std::string& text) {
+int ItemMatching(const wxChoice& combo, const std::string& text) {
     if (text.empty()) return wxNOT_FOUND;
     for (unsigned int item = 0; item < combo.GetCount(); ++item) {
         if (EqualsIgnoreAsciiCase(FromWx(combo.GetString(item)), text)) return static_cast<int>(item);
@@ -95,7 +105,7 @@ EditorWindow::EditorWindow(wxWindow* owner, EditorMode mode, const std::string& 
                            const SelectedContribution& selected, EditorHooks hooks)
     : wxFrame(owner, wxID_ANY, ToWx(EditorTexts::WindowTitle()),
               owner->GetPosition() + wxPoint(EditorOffsetX, EditorOffsetY), wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
+              OwnedWindowStyle()),
       mode_(mode),
       opened_(selected),
       hooks_(std::move(hooks)) {
@@ -111,13 +121,17 @@ EditorWindow::EditorWindow(wxWindow* owner, EditorMode mode, const std::string& 
     BuildGadgets(user);
     if (mode_ == EditorMode::Edit) FillFromSelected(selected);
 
-    // The program's own filling is done: from here on, events are the user's.
-    BindEvents();
     Show();
+    // Created before the fields it surrounds, the frame would lie over them
+    // and take their clicks; it goes below them, the order of Tab unchanged.
+    // (GTK has the frame's window only once the window is shown.)
+    Gadget(DescriptionFrame).Lower();
     FocusShortDescription();
-    // The initial focus in EditShortDescription is a touch. The toolkit reports
-    // it late, or not at all when the window manager does not activate the new
-    // window, so it is counted once the window is up whatever arrives.
+    // The program's own filling and focus are done: from here on, events are
+    // the user's. The initial focus in EditShortDescription is a touch: Windows
+    // reports it at once, GTK late, or not at all when the window manager does
+    // not activate the new window, so it is counted once the window is up.
+    BindEvents();
     CallAfter([this] {
         if (Handling()) Touch();
     });
@@ -135,8 +149,8 @@ void EditorWindow::BuildGadgets(const std::string& user) {
     for (const EditorGadgetPlace& row : EditorGadgetTable) gadgets_.push_back(NewGadget(content_, row));
 
     user_ = static_cast<wxTextCtrl*>(&Gadget(EditUser));
-    version_ = static_cast<wxComboBox*>(&Gadget(ComboVersion));
-    category_ = static_cast<wxComboBox*>(&Gadget(ComboCategory));
+    version_ = static_cast<wxChoice*>(&Gadget(ComboVersion));
+    category_ = static_cast<wxChoice*>(&Gadget(ComboCategory));
     shortDescription_ = static_cast<wxTextCtrl*>(&Gadget(EditShortDescription));
     longDescription_ = static_cast<wxTextCtrl*>(&Gadget(EditLongDescription));
     link_ = static_cast<wxTextCtrl*>(&Gadget(EditLink));
@@ -193,8 +207,7 @@ void EditorWindow::BindTouches(wxWindow& gadget, std::function<void()> after) {
         Touch();
         if (after) after();
     };
-    for (const auto& type : {wxEVT_TEXT, wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
-                             wxEVT_CHECKBOX}) {
+    for (const auto& type : {wxEVT_TEXT, wxEVT_CHOICE, wxEVT_CHECKBOX}) {
         gadget.Bind(type, touch);
     }
     for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) gadget.Bind(type, touch);

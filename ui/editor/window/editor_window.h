@@ -14,7 +14,7 @@
 
 class wxButton;
 class wxCheckBox;
-class wxComboBox;
+class wxChoice;
 class wxPanel;
 class wxTextCtrl;
 
@@ -93,8 +93,8 @@ private:
     wxPanel* content_ = nullptr;
     std::vector<wxWindow*> gadgets_;  // by EditorWindowId - LabelUser
     wxTextCtrl* user_ = nullptr;
-    wxComboBox* version_ = nullptr;
-    wxComboBox* category_ = nullptr;
+    wxChoice* version_ = nullptr;
+    wxChoice* category_ = nullptr;
     wxTextCtrl* shortDescription_ = nullptr;
     wxTextCtrl* longDescription_ = nullptr;
     wxTextCtrl* link_ = nullptr;

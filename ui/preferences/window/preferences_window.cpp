@@ -19,6 +19,7 @@
 #include "core/password_store.h"
 #include "core/preferences.h"
 #include "ui/common/look.h"
+#include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 #include "ui/preferences/preferences_texts.h"
@@ -67,7 +68,7 @@ void KeepDigitsOnly(wxTextCtrl& field) {
 PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, PasswordStore* store,
                                      PreferencesHooks hooks)
     : wxFrame(owner, wxID_ANY, ToWx(PreferencesTexts::WindowTitle()), PlaceBeside(owner), wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
+              OwnedWindowStyle()),
       preferences_(preferences),
       store_(store),
       hooks_(std::move(hooks)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/common/look.h"
+#include "ui/common/owned_window.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
@@ -27,7 +28,7 @@ wxSize SizeOf(const ViewerRect& rect) { return wxSize(rect.width, rect.height); 
 ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void()> closed)
     : wxFrame(owner, wxID_ANY, ToWx(ViewerTexts::WindowTitle()),
               wxPoint(session.preferences.ViewCodeX, session.preferences.ViewCodeY), wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
+              OwnedWindowStyle(wxRESIZE_BORDER)),
       session_(session),
       closed_(std::move(closed)) {
     // The remembered size is used as it is, but the toolkit refuses an empty one.

@@ -4,7 +4,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -37,6 +38,10 @@ constexpr int XmlRow = 35;
 class EditorTest : public MainWindowTest {
 protected:
     void SetUp() override {
+        // Outside a running event loop, wxMSW's pumping hands out no posted
+        // message, so real keys and clicks would never arrive: one is made
+        // the active loop for the test.
+        activeLoop.emplace(&loop);
         MainWindowTest::SetUp();
         FillRecords(3);
         session.preferences.User = "alice";
@@ -100,8 +105,9 @@ protected:
         }
     }
 
-    static wxComboBox& Combo(EditorWindow& editor, EditorWindowId id) {
-        return static_cast<wxComboBox&>(editor.Gadget(id));
+    // A drop-down list that takes no typing (a bad cast fails the test).
+    static wxChoice& Combo(EditorWindow& editor, EditorWindowId id) {
+        return dynamic_cast<wxChoice&>(editor.Gadget(id));
     }
     static wxTextCtrl& Text(EditorWindow& editor, EditorWindowId id) {
         return static_cast<wxTextCtrl&>(editor.Gadget(id));
@@ -116,7 +122,7 @@ protected:
     // The user picks a category as the combo reports it.
     static void ChooseCategory(EditorWindow& editor, int row) {
         Combo(editor, ComboCategory).SetSelection(row);
-        Fire(editor.Gadget(ComboCategory), wxEVT_COMBOBOX);
+        Fire(editor.Gadget(ComboCategory), wxEVT_CHOICE);
     }
 
     // Enabled and checked state of the three boxes, Windows first.
@@ -134,12 +140,18 @@ protected:
     }
 
     // Tab (or Shift+Tab) from the gadget that has the focus; the new one.
-    wxWindow* Tab(bool forward = true) {
-        wxWindow* focus = wxWindow::FindFocus();
-        if (focus == nullptr) return nullptr;
-        focus->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
-        PumpEvents();
-        return wxWindow::FindFocus();
+    // Real keys and clicks go to the active window: the window manager may
+    // activate the new editor late, or leave that to the program.
+    bool Activate(EditorWindow& editor) {
+        if (!WaitUntil([&] { return editor.IsActive(); }, std::chrono::milliseconds(1000))) editor.Raise();
+        return WaitUntil([&] { return editor.IsActive(); });
+    }
+
+    // A real click at the centre of the gadget.
+    static void ClickAt(wxWindow& gadget) {
+        wxUIActionSimulator input;
+        input.MouseMove(gadget.GetScreenRect().GetPosition() + gadget.GetSize() / 2);
+        input.MouseClick();
     }
 
     bool FocusIn(EditorWindow& editor, EditorWindowId id) {
@@ -149,6 +161,8 @@ protected:
     // The selected record (row 0 is the newest, record 2) with the given fields.
     RecordText& Newest() { return records[2]; }
 
+    wxGUIEventLoop loop;
+    std::optional<wxEventLoopActivator> activeLoop;
     int saves = 0;
     int closes = 0;
     EditorWindow* savedEditor = nullptr;
@@ -295,15 +309,13 @@ TEST_F(EditorTest, ANewFormAsItOpens) {
     EXPECT_EQ(editor.Gadget(EditFileInfo).GetBackgroundColour(), *wxWHITE);
     EXPECT_TRUE(Text(editor, EditFile).IsEditable());
 
-    wxComboBox& version = Combo(editor, ComboVersion);
-    EXPECT_TRUE(version.HasFlag(wxCB_READONLY));
+    wxChoice& version = Combo(editor, ComboVersion);
     ASSERT_EQ(version.GetCount(), 2u);
     EXPECT_EQ(version.GetString(0), "4.51");
     EXPECT_EQ(version.GetString(1), "4.60");
     EXPECT_EQ(version.GetSelection(), 0);
 
-    wxComboBox& category = Combo(editor, ComboCategory);
-    EXPECT_TRUE(category.HasFlag(wxCB_READONLY));
+    wxChoice& category = Combo(editor, ComboCategory);
     ASSERT_EQ(category.GetCount(), CategoryTable.size());
     for (unsigned int item = 0; item < category.GetCount(); ++item) {
         EXPECT_EQ(FromWx(category.GetString(item)), CategoryTable[item].name) << item;
@@ -342,38 +354,58 @@ TEST_F(EditorTest, ANewFormAsItOpens) {
 TEST_F(EditorTest, TabFollowsTheTableAndSkipsTheUser) {
     OpenMain();
     EditorWindow& editor = OpenEditor(ButtonNew);
+    ASSERT_TRUE(Activate(editor));
     ASSERT_TRUE(FocusIn(editor, EditShortDescription));
     wxUIActionSimulator input;
-    // Presses Tab until the focus is on a window of ours. Under GTK a read-only
-    // combo box's drop-down button is a stop of its own, named to no window
-    // of ours, which one more press leaves.
-    const auto tab = [&](int modifiers) -> wxWindow* {
-        for (int press = 0; press < 2; ++press) {
-            wxWindow* before = wxWindow::FindFocus();
-            input.Char(WXK_TAB, modifiers);
-            WaitUntil([&] { return wxWindow::FindFocus() != before; }, std::chrono::milliseconds(1000));
-            PumpEvents();
-            if (wxWindow::FindFocus() != nullptr) return wxWindow::FindFocus();
-        }
-        return nullptr;
-    };
+    // Each press is one stop, whatever the toolkit: the drop-down lists and
+    // the read-only fields included.
     const auto walk = [&](int modifiers, std::initializer_list<EditorWindowId> order) {
         for (const EditorWindowId next : order) {
-            wxWindow* focus = tab(modifiers);
-            EXPECT_EQ(focus, &editor.Gadget(next)) << "expected " << next - LabelUser << ", focus on "
-                                                   << (focus != nullptr ? focus->GetId() - LabelUser : -1);
+            input.Char(WXK_TAB, modifiers);
+            EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == &editor.Gadget(next); },
+                                  std::chrono::milliseconds(2000)))
+                << "expected " << next - LabelUser << ", focus on "
+                << (wxWindow::FindFocus() != nullptr ? wxWindow::FindFocus()->GetId() - LabelUser : -1);
+            PumpEvents();
         }
     };
     walk(wxMOD_NONE, {EditLongDescription, EditLink, EditFile, ButtonChooseFile, EditFileInfo, EditTags,
                       CheckTagWindows, CheckTagLinux, CheckTagMac, ButtonSave, ButtonCancel,
                       // Round to the top: EditUser passes the focus on.
                       EditShortDescription});
+    // Backwards the lists above come first, then EditUser passes it on again.
     walk(wxMOD_SHIFT, {ComboCategory, ComboVersion, EditShortDescription});
     editor.Gadget(ComboVersion).SetFocus();
     ASSERT_TRUE(FocusIn(editor, ComboVersion));
     walk(wxMOD_NONE, {ComboCategory, EditShortDescription});
     // The long description takes no Tab character: Tab leaves it.
     EXPECT_EQ(TextOf(editor, EditLongDescription), "");
+}
+
+TEST_F(EditorTest, AClickInAFieldPutsTheFocusAndTheTypingThere) {
+    OpenMain();
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    ASSERT_TRUE(Activate(editor));
+    ASSERT_TRUE(FocusIn(editor, EditShortDescription));
+    // The fields inside the description frame first: the frame lies around
+    // them, not over them.
+    const EditorWindowId fields[] = {EditLink, EditLongDescription, EditShortDescription, EditTags, EditFile};
+    // What each field should hold; each text is short, so a click at the
+    // centre puts the caret at its end.
+    std::vector<std::string> expected;
+    for (const EditorWindowId id : fields) expected.push_back(TextOf(editor, id));
+    wxUIActionSimulator input;
+    for (std::size_t field = 0; field < std::size(fields); ++field) {
+        SCOPED_TRACE(fields[field] - LabelUser);
+        ClickAt(editor.Gadget(fields[field]));
+        EXPECT_TRUE(FocusIn(editor, fields[field]));
+        input.Text("q");
+        expected[field] += "q";
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(editor, fields[field]) == expected[field]; }));
+        for (std::size_t other = 0; other < std::size(fields); ++other) {
+            EXPECT_EQ(TextOf(editor, fields[other]), expected[other]) << fields[other] - LabelUser;
+        }
+    }
 }
 
 TEST_F(EditorTest, WhateverReachesTheUserFieldSendsTheFocusOn) {
@@ -392,11 +424,11 @@ TEST_F(EditorTest, WhateverReachesTheUserFieldSendsTheFocusOn) {
     EXPECT_TRUE(FocusIn(editor, EditShortDescription));
 
     // A real click, and typing: the user stays as it was.
+    ASSERT_TRUE(Activate(editor));
     editor.Gadget(EditTags).SetFocus();
     ASSERT_TRUE(FocusIn(editor, EditTags));
     wxUIActionSimulator simulator;
-    simulator.MouseMove(editor.Gadget(EditUser).GetScreenRect().GetPosition() + wxPoint(20, 10));
-    simulator.MouseClick();
+    ClickAt(editor.Gadget(EditUser));
     EXPECT_TRUE(FocusIn(editor, EditShortDescription));
     simulator.Text("zz");
     EXPECT_TRUE(WaitUntil([&] { return TextOf(editor, EditShortDescription) == "zz"; }));
@@ -439,11 +471,11 @@ TEST_F(EditorTest, TheGadgetsThatCountAsATouch) {
         {EditTags, wxEVT_KILL_FOCUS, true},
         {EditTags, wxEVT_TEXT, true},
         {ComboVersion, wxEVT_SET_FOCUS, true},
-        {ComboVersion, wxEVT_COMBOBOX, true},
-        {ComboVersion, wxEVT_COMBOBOX_DROPDOWN, true},
+        {ComboVersion, wxEVT_CHOICE, true},
+        {ComboVersion, wxEVT_KILL_FOCUS, true},
         {ComboCategory, wxEVT_KILL_FOCUS, true},
-        {ComboCategory, wxEVT_COMBOBOX, true},
-        {ComboCategory, wxEVT_COMBOBOX_CLOSEUP, true},
+        {ComboCategory, wxEVT_CHOICE, true},
+        {ComboCategory, wxEVT_SET_FOCUS, true},
         {CheckTagWindows, wxEVT_CHECKBOX, true},
         {CheckTagLinux, wxEVT_CHECKBOX, true},
         {CheckTagMac, wxEVT_CHECKBOX, true},
@@ -811,6 +843,7 @@ TEST_F(EditorTest, CancellingTheFileRequesterChangesNothingButTouches) {
 TEST_F(EditorTest, ValuesAreWhatTheGadgetsHold) {
     OpenMain();
     EditorWindow& editor = OpenEditor(ButtonNew);
+    ASSERT_TRUE(Activate(editor));
     ASSERT_TRUE(FocusIn(editor, EditShortDescription));
     wxUIActionSimulator simulator;
     simulator.Text("Typed");

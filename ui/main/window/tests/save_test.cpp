@@ -4,7 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -70,7 +70,7 @@ public:
     void FillNew(EditorWindow& editor) {
         Text(editor, EditShortDescription).ChangeValue(ToWx("Horloge <?analogique?>"));
         Text(editor, EditLongDescription).ChangeValue(ToWx("Une horloge\nsimple"));
-        static_cast<wxComboBox&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C013"));
+        static_cast<wxChoice&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C013"));
         Text(editor, EditFile).ChangeValue("demo.zq");
         Text(editor, EditFileInfo).ChangeValue(ToWx(source));
     }
@@ -146,7 +146,7 @@ TEST_F(SaveTest, ALinkIsCreatedWithoutUploadAndTheListReloaded) {
     OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), CannedAnswer(ListAnswer())});
     EditorWindow& editor = OpenEditor(ButtonNew);
     Text(editor, EditShortDescription).ChangeValue("Le site");
-    static_cast<wxComboBox&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
+    static_cast<wxChoice&>(editor.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
     Text(editor, EditLink).ChangeValue("http://zorqa.example/?a=1&b=2");
     PressSave(editor);
     PumpEvents();
@@ -240,7 +240,7 @@ TEST_F(SaveTest, ChecksBeforeSendingKeepTheEditorOpen) {
         {"link missing",
          [](SaveTest&, EditorWindow& e) {
              Text(e, EditShortDescription).ChangeValue("Le site");
-             static_cast<wxComboBox&>(e.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
+             static_cast<wxChoice&>(e.Gadget(ComboCategory)).SetSelection(RowOfCategory("C901"));
              Text(e, EditLink).ChangeValue("  ");
          },
          "Link missing"},
