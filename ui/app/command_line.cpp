@@ -46,11 +46,12 @@ std::string UsageText() {
     return "usage: zqc [--server HOST[:PORT]]\n"
            "       zqc --help | --version\n"
            "Opens the Zorqa contribution library. The server is --server (also\n"
-           "--server=HOST[:PORT]), else $ZQC_SERVER, else PreferenceServer in ./zqc.prefs,\n"
+           "--server=HOST[:PORT]), else $ZQC_SERVER, else PreferenceServer in zqc.prefs,\n"
            "else localhost; HOST is a name or an address, an IPv6 address in brackets\n"
            "([::1]:8080); port 80 unless :PORT is given.\n"
            "--help (-h): this text. --version: the program's version.\n"
-           "The preferences file is zqc.prefs in the current directory.\n";
+           "The preferences file is zqc.prefs in the current directory; on Windows, when\n"
+           "that directory cannot be written, in %APPDATA%\\Zorqa Contribution.\n";
 }
 
 std::optional<int> RunWithoutWindows(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
