@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +46,15 @@ public:
     ~Listener() { Join(); }
 
     std::uint16_t Port() const { return port_; }
-    /// Stops listening and waits for the server thread to end.
+    /// Stops listening and waits for the server thread to end. A connection
+    /// still waiting in the backlog would go with the listening socket, so
+    /// the server thread gets a few seconds to accept it first (on a busy
+    /// machine it may run late).
     void Join() {
+        if (server_.joinable()) {
+            std::unique_lock lock(mutex_);
+            acceptDone_.wait_for(lock, std::chrono::seconds(10), [this] { return acceptReturned_; });
+        }
         if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
         socket_ = INVALID_SOCKET;
         if (server_.joinable()) server_.join();
@@ -55,6 +64,11 @@ public:
     void Serve(std::function<void(SOCKET)> serve) {
         server_ = std::thread([this, serve = std::move(serve)] {
             const SOCKET peer = ::accept(socket_, nullptr, nullptr);
+            {
+                const std::lock_guard lock(mutex_);
+                acceptReturned_ = true;
+            }
+            acceptDone_.notify_all();
             if (peer == INVALID_SOCKET) return;
             serve(peer);
             ::closesocket(peer);
@@ -64,6 +78,9 @@ public:
 private:
     SOCKET socket_ = INVALID_SOCKET;
     std::uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable acceptDone_;
+    bool acceptReturned_ = false;
     std::thread server_;
 };
 
