@@ -107,13 +107,24 @@ private:
     std::string temporaryPath_;
 };
 
+/// Which file a handle is open on, whatever path led to it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 /// A regular file opened for reading from its first byte, so that a large file
 /// can be read piece by piece; closed when destroyed.
 class InputFile {
 public:
     /// Opens the regular file at path; null when it is missing, is not a
-    /// regular file or cannot be opened for reading.
-    static std::unique_ptr<InputFile> Open(const std::string& path);
+    /// regular file or cannot be opened for reading. Without followLinks, a
+    /// path whose last part is a symbolic link is refused (POSIX).
+    static std::unique_ptr<InputFile> Open(const std::string& path, bool followLinks = true);
+
+    /// The file this one is open on.
+    FileIdentity Identity() const { return identity_; }
 
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -127,9 +138,46 @@ public:
     std::ptrdiff_t Read(char* buffer, std::size_t capacity);
 
 private:
-    InputFile(std::intptr_t handle, std::uint64_t size) : handle_(handle), size_(size) {}
+    friend class PrivateDirectory;
+    InputFile(std::intptr_t handle, std::uint64_t size, FileIdentity identity)
+        : handle_(handle), size_(size), identity_(identity) {}
     std::intptr_t handle_;
     std::uint64_t size_;
+    FileIdentity identity_;
+};
+
+/// The private work directory (PrivateWorkDirectory) opened once: on POSIX
+/// its last part may be no link, it must be the user's and is set to 0700,
+/// and every file in it is made, opened and removed through that handle, so
+/// that a directory swapped in at its path afterwards is never used.
+class PrivateDirectory {
+public:
+    /// Null when the directory cannot be had.
+    static std::unique_ptr<PrivateDirectory> Open();
+    /// The directory at path (with or without its final separator), with the
+    /// same checks; null when it fails them.
+    static std::unique_ptr<PrivateDirectory> OpenAt(const std::string& path);
+    PrivateDirectory(const PrivateDirectory&) = delete;
+    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+    ~PrivateDirectory();
+
+    /// Its path, ending with a separator.
+    const std::string& Path() const { return path_; }
+
+    /// Makes name (one path element) a copy of what from holds from where it
+    /// stands to its end, readable and writable by the user only from its
+    /// creation on; an older file or link of that name is replaced. False,
+    /// with no file of that name left, when a step fails.
+    bool WriteCopy(const std::string& name, InputFile& from);
+    /// Opens the regular file name of this directory (never through a link).
+    std::unique_ptr<InputFile> OpenFile(const std::string& name);
+    /// Removes name; true when nothing of that name is left.
+    bool Remove(const std::string& name);
+
+private:
+    PrivateDirectory(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    std::intptr_t handle_;
+    std::string path_;
 };
 
 }  // namespace zqc::platform

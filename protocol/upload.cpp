@@ -1,7 +1,9 @@
 #include "protocol/upload.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -68,16 +70,45 @@ int ReadAnswer(platform::TcpConnection& connection, const UploadOptions& options
     return whole() || lengthless() ? AnswerStatus(kept) : 0;
 }
 
+// The files CheckUploadFile found fit, by path: the upload takes the file
+// that was checked, not one put in its place since.
+std::mutex checkedMutex;
+std::map<std::string, platform::FileIdentity> checkedFiles;
+
+std::optional<platform::FileIdentity> CheckedIdentity(const std::string& path) {
+    const std::lock_guard lock(checkedMutex);
+    const auto found = checkedFiles.find(path);
+    if (found == checkedFiles.end()) return std::nullopt;
+    return found->second;
+}
+
+// The chosen file, opened once: when it was checked, the file that was (and
+// still at most MaxUploadBytes, on its handle); a path never checked may not
+// end in a link.
+std::unique_ptr<platform::InputFile> OpenChosenFile(const std::string& path) {
+    const std::optional<platform::FileIdentity> checked = CheckedIdentity(path);
+    auto file = platform::InputFile::Open(path, checked.has_value());
+    if (!file || (checked && (file->Identity() != *checked || file->Size() > MaxUploadBytes))) return nullptr;
+    return file;
+}
+
+// The copy's name within its directory.
+std::string CopyName(const std::string& copyPath) {
+    const std::size_t separator = copyPath.find_last_of("/\\");
+    return separator == std::string::npos ? copyPath : copyPath.substr(separator + 1);
+}
+
 // Every step after the copy, up to closing the connection (when connection
 // goes out of scope here).
-UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& options, int& status) {
+UploadOutcome SendCopy(const UploadJob& job, platform::PrivateDirectory* directory, bool copied,
+                       const UploadOptions& options, int& status) {
     platform::StartNetwork();
     const auto connection = platform::TcpConnection::Open(job.server.host, job.server.port, options.timeouts);
     if (!connection) return UploadOutcome::NotConnected;
 
     // After a failed copy an older file may still lie at copyPath; it is not
     // the file the user chose, so it must not be sent.
-    std::unique_ptr<platform::InputFile> file = copied ? platform::InputFile::Open(job.copyPath) : nullptr;
+    std::unique_ptr<platform::InputFile> file = copied ? directory->OpenFile(CopyName(job.copyPath)) : nullptr;
     if (!file) return UploadOutcome::CannotReadFile;
 
     const std::uint64_t size = file->Size();
@@ -108,7 +139,10 @@ UploadOutcome SendCopy(const UploadJob& job, bool copied, const UploadOptions& o
 UploadFileCheck CheckUploadFile(const std::string& path) {
     const std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
     if (!file) return UploadFileCheck::Unreadable;
-    return file->Size() > MaxUploadBytes ? UploadFileCheck::TooLarge : UploadFileCheck::Fine;
+    if (file->Size() > MaxUploadBytes) return UploadFileCheck::TooLarge;
+    const std::lock_guard lock(checkedMutex);
+    checkedFiles[path] = file->Identity();
+    return UploadFileCheck::Fine;
 }
 
 std::string UploadCopyPath(std::string_view hostfile) {
@@ -156,10 +190,15 @@ std::string UploadRequestTail() {
 
 UploadResult RunUpload(const UploadJob& job, const UploadOptions& options) {
     UploadResult result;
-    const bool copied = !job.copyPath.empty() && platform::CopyFileReplacing(job.sourcePath, job.copyPath) &&
-                        platform::RestrictToOwner(job.copyPath);
-    result.outcome = SendCopy(job, copied, options, result.status);
-    if (!job.copyPath.empty()) platform::RemoveFile(job.copyPath);
+    // The directory and the chosen file are each opened once, and the copy
+    // is made, sent and removed through the directory's handle.
+    const std::string name = CopyName(job.copyPath);
+    const std::string place = job.copyPath.substr(0, job.copyPath.size() - name.size());
+    const auto directory = job.copyPath.empty() ? nullptr : platform::PrivateDirectory::OpenAt(place);
+    const auto source = directory ? OpenChosenFile(job.sourcePath) : nullptr;
+    const bool copied = source && directory->WriteCopy(name, *source);
+    result.outcome = SendCopy(job, directory.get(), copied, options, result.status);
+    if (directory) directory->Remove(name);
     return result;
 }
 

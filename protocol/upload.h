@@ -79,8 +79,11 @@ struct UploadResult {
     bool Accepted() const { return outcome == UploadOutcome::Sent && status >= 200 && status < 300; }
 };
 
-/// The worker's steps, without windows: copies the source to the copy path
-/// (replacing), connects, opens the copy, sends the head, the copy's bytes in
+/// The worker's steps, without windows: opens the copy's directory once
+/// (PrivateDirectory) and the source once (the file CheckUploadFile checked
+/// at that path, if it did, still within the size limit; else a path whose
+/// last part is no link), copies it into the copy's place (replacing, made
+/// readable by the user only from the start), connects, opens the copy, sends the head, the copy's bytes in
 /// pieces and the tail, reads the answer in pieces of at most 2048 bytes with
 /// a pause after each until one brings fewer, closes, and deletes the copy in
 /// every outcome. Safe to run on a thread of its own.

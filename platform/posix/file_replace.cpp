@@ -355,15 +355,78 @@ bool ReplacementFile::Commit() {
     return ok;
 }
 
-std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+namespace {
+
+// The regular file open on fd as an InputFile; null (fd closed) otherwise.
+std::unique_ptr<InputFile> RegularInput(int fd, InputFile* (*make)(int, const struct stat&)) {
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<InputFile>(new InputFile(fd, static_cast<std::uint64_t>(info.st_size)));
+    return std::unique_ptr<InputFile>(make(fd, info));
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, bool followLinks) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+    return RegularInput(fd, [](int handle, const struct stat& info) {
+        return new InputFile(handle, static_cast<std::uint64_t>(info.st_size),
+                             {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+    });
+}
+
+std::unique_ptr<PrivateDirectory> PrivateDirectory::Open() { return OpenAt(PrivateWorkDirectory()); }
+
+std::unique_ptr<PrivateDirectory> PrivateDirectory::OpenAt(const std::string& given) {
+    if (given.empty()) return nullptr;
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // Opened once; what the path names later does not matter.
+    FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.Valid()) return nullptr;
+    struct stat info {};
+    if (::fstat(directory.Get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return nullptr;
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(directory.Get(), 0700) != 0) return nullptr;
+    return std::unique_ptr<PrivateDirectory>(new PrivateDirectory(directory.Release(), WithSeparator(path)));
+}
+
+PrivateDirectory::~PrivateDirectory() { ::close(static_cast<int>(handle_)); }
+
+bool PrivateDirectory::WriteCopy(const std::string& name, InputFile& from) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return false;
+    const int directory = static_cast<int>(handle_);
+    // A new file, never one that another user prepared: what was there goes first.
+    if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) return false;
+    FileDescriptor out(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.Valid()) return false;
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (;;) {
+        const std::ptrdiff_t got = from.Read(buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0 || !WriteAll(out.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = out.Close() && ok;
+    if (!ok) ::unlinkat(directory, name.c_str(), 0);
+    return ok;
+}
+
+std::unique_ptr<InputFile> PrivateDirectory::OpenFile(const std::string& name) {
+    const int fd = ::openat(static_cast<int>(handle_), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    return RegularInput(fd, [](int handle, const struct stat& info) {
+        return new InputFile(handle, static_cast<std::uint64_t>(info.st_size),
+                             {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+    });
+}
+
+bool PrivateDirectory::Remove(const std::string& name) {
+    return ::unlinkat(static_cast<int>(handle_), name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 InputFile::~InputFile() { ::close(static_cast<int>(handle_)); }

@@ -345,7 +345,7 @@ bool ReplacementFile::Commit() {
     return ok;
 }
 
-std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, bool /*followLinks*/) {
     std::wstring wide;
     if (!WidenPath(path, wide)) return nullptr;
     // Opening a directory fails without FILE_FLAG_BACKUP_SEMANTICS.
@@ -353,13 +353,51 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size{};
-    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) ||
+        !::GetFileInformationByHandle(file, &information)) {
         ::CloseHandle(file);
         return nullptr;
     }
+    const FileIdentity identity{information.dwVolumeSerialNumber,
+                                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
     return std::unique_ptr<InputFile>(
-        new InputFile(reinterpret_cast<std::intptr_t>(file), static_cast<std::uint64_t>(size.QuadPart)));
+        new InputFile(reinterpret_cast<std::intptr_t>(file), static_cast<std::uint64_t>(size.QuadPart), identity));
 }
+
+// The profile directory is the user's alone already: its files are reached by path.
+std::unique_ptr<PrivateDirectory> PrivateDirectory::Open() { return OpenAt(PrivateWorkDirectory()); }
+
+std::unique_ptr<PrivateDirectory> PrivateDirectory::OpenAt(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return std::unique_ptr<PrivateDirectory>(new PrivateDirectory(0, WithSeparator(path)));
+}
+
+PrivateDirectory::~PrivateDirectory() = default;
+
+bool PrivateDirectory::WriteCopy(const std::string& name, InputFile& from) {
+    std::wstring wide;
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || !WidenPath(path_ + name, wide)) return false;
+    FileHandle out(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.Valid()) return false;
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (;;) {
+        const std::ptrdiff_t got = from.Read(buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0 || !WriteAll(out.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = out.Close() && ok;
+    if (!ok) ::DeleteFileW(wide.c_str());
+    return ok;
+}
+
+std::unique_ptr<InputFile> PrivateDirectory::OpenFile(const std::string& name) { return InputFile::Open(path_ + name); }
+
+bool PrivateDirectory::Remove(const std::string& name) { return RemoveFile(path_ + name); }
 
 InputFile::~InputFile() { ::CloseHandle(AsHandle(handle_)); }
 

@@ -214,6 +214,62 @@ TEST_F(RunUploadTest, SendsHeadFileAndTailExactlyAndDeletesTheCopy) {
     }
 }
 
+// The chosen file is the one that was checked: a path swapped for a link to
+// another file after the check (as another user of a shared directory could)
+// sends nothing, nor does a link the upload was never told of; the copy's
+// place is no link either, nor is its directory.
+TEST_F(RunUploadTest, SendsOnlyTheFileThatWasCheckedIntoItsOwnDirectory) {
+    const std::string secret = directory.File("id_rsa");
+    test::WriteBytes(secret, "PRIVATE KEY");
+    const std::string elsewhere = directory.File("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    struct Case {
+        const char* label;
+        bool checkFirst;
+        bool swapForLink;
+        bool linkedDirectory;
+        bool linkAtCopy;
+        UploadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"checked, then swapped for a link", true, true, false, false, UploadOutcome::CannotReadFile},
+        {"never checked, a link", false, true, false, false, UploadOutcome::CannotReadFile},
+        {"the copy's directory swapped for a link", true, false, true, false, UploadOutcome::CannotReadFile},
+        {"a link at the copy's place", true, false, false, true, UploadOutcome::Sent},
+        {"checked and unchanged", true, false, false, false, UploadOutcome::Sent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UploadJob run = job;
+        std::filesystem::remove(run.sourcePath);
+        test::WriteBytes(run.sourcePath, "content");
+        if (c.checkFirst) ASSERT_EQ(CheckUploadFile(run.sourcePath), UploadFileCheck::Fine);
+        if (c.swapForLink) {
+            std::filesystem::remove(run.sourcePath);
+            std::filesystem::create_symlink(secret, run.sourcePath);
+        }
+        if (c.linkedDirectory) {
+            const std::string linked = directory.File("linked");
+            std::filesystem::remove(linked);
+            std::filesystem::create_directory_symlink(elsewhere, linked);
+            run.copyPath = linked + "/C1300000000.000.bin";
+        }
+        if (c.linkAtCopy) std::filesystem::create_symlink(secret, run.copyPath);
+        LoopbackServer server(ReadsTheUpload());
+        run.server = Loopback(server.Port());
+        EXPECT_EQ(RunUpload(run, QuickOptions()).outcome, c.outcome);
+        if (c.outcome == UploadOutcome::Sent) {
+            const auto served = server.Served(1);
+            ASSERT_EQ(served.size(), 1u);
+            EXPECT_EQ(served[0].received,
+                      UploadRequestHead(run.server, run.copyPath, 7) + "content" + UploadRequestTail());
+        }
+        EXPECT_EQ(test::ReadBytes(secret), "PRIVATE KEY");
+        EXPECT_TRUE(test::DirectoryNames(profile).empty());
+        EXPECT_TRUE(test::DirectoryNames(elsewhere).empty());
+    }
+}
+
 TEST_F(RunUploadTest, ReplacesAnOlderFileAtTheCopyPath) {
     test::WriteBytes(job.sourcePath, "new content");
     test::WriteBytes(job.copyPath, "an older file of the same name, longer than the new one");
