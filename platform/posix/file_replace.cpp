@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/input_copy.h"
 #include "platform/temporary_files.h"
 
 namespace zqc::platform {
@@ -402,16 +403,7 @@ bool PrivateDirectory::WriteCopy(const std::string& name, InputFile& from) {
     if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) return false;
     FileDescriptor out(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.Valid()) return false;
-    std::vector<char> buffer(64 * 1024);
-    bool ok = true;
-    for (;;) {
-        const std::ptrdiff_t got = from.Read(buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0 || !WriteAll(out.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = CopyRest(from, [&out](std::string_view piece) { return WriteAll(out.Get(), piece); });
     ok = out.Close() && ok;
     if (!ok) ::unlinkat(directory, name.c_str(), 0);
     return ok;

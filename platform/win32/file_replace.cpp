@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_copy.h"
 #include "platform/temporary_files.h"
 #include "platform/win32/wide_text.h"
 
@@ -380,16 +381,7 @@ bool PrivateDirectory::WriteCopy(const std::string& name, InputFile& from) {
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos || !WidenPath(path_ + name, wide)) return false;
     FileHandle out(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.Valid()) return false;
-    std::vector<char> buffer(64 * 1024);
-    bool ok = true;
-    for (;;) {
-        const std::ptrdiff_t got = from.Read(buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0 || !WriteAll(out.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = CopyRest(from, [&out](std::string_view piece) { return WriteAll(out.Get(), piece); });
     ok = out.Close() && ok;
     if (!ok) ::DeleteFileW(wide.c_str());
     return ok;
