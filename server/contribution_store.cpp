@@ -213,6 +213,10 @@ std::unique_ptr<ContributionStore> ContributionStore::Open(const std::string& da
     if (store->separateReader_ && !store->reader_.Open(databasePath, error)) return nullptr;
     if (!store->Prepare(error)) return nullptr;
     if (!store->Sweep(error)) return nullptr;
+    if (store->separateReader_) {
+        store->reservePath_ = databasePath + "-reserve";
+        store->KeepReserve();  // a full disk at the start leaves it for later
+    }
     return store;
 }
 
@@ -326,11 +330,12 @@ bool ContributionStore::Prepare(std::string& error) {
     list_ = reads.Prepare("SELECT " + fields + " FROM contributions ORDER BY id");
     hasFile_ = reads.Prepare("SELECT has_file FROM contributions WHERE hostfile = ?1");
     contains_ = reads.Prepare("SELECT 1 FROM contributions WHERE xmlfile = ?1");
+    describeFile_ = reads.Prepare("SELECT file, sdescription FROM contributions WHERE hostfile = ?1");
     countAll_ = reads.Prepare("SELECT count(*) FROM contributions");
     getMeta_ = reads.Prepare("SELECT value FROM meta WHERE key = ?1");
     for (const Statement* statement :
          {&findByXmlfile_, &findByHostfile_, &findByFoldedHostfile_, &insert_, &update_, &markFile_, &remove_,
-          &setMeta_, &claimsFile_, &list_, &hasFile_, &contains_, &countAll_, &getMeta_}) {
+          &setMeta_, &claimsFile_, &list_, &hasFile_, &contains_, &describeFile_, &countAll_, &getMeta_}) {
         if (!statement->Valid()) {
             error = "cannot prepare the database statements: " + writer_.LastError() + " / " + reads.LastError();
             return false;
@@ -573,9 +578,37 @@ AttachOutcome ContributionStore::Attach(const std::string& name, std::string_vie
     return AttachOutcome::Attached;
 }
 
+bool ContributionStore::KeepReserve() {
+    if (reservePath_.empty()) return false;
+    struct stat info {};
+    if (::stat(reservePath_.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= ReserveBytes) {
+        return true;
+    }
+    // Made whole or not at all: a short reserve on a full disk is no reserve.
+    const int fd = ::open(reservePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool made = ::posix_fallocate(fd, 0, static_cast<off_t>(ReserveBytes)) == 0;
+    ::close(fd);
+    if (!made) ::unlink(reservePath_.c_str());
+    return made;
+}
+
 RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_view contributor,
                                         std::string_view password) {
     const std::lock_guard lock(writeMutex_);
+    RemoveOutcome outcome = RemoveLocked(xmlfile, contributor, password);
+    // A removal frees space, so it must work on a full disk too: the space
+    // kept in reserve is given to it, and taken again once there is room.
+    if (outcome == RemoveOutcome::Failed && !reservePath_.empty() && ::unlink(reservePath_.c_str()) == 0) {
+        FailFile("remove: the disk may be full; the reserve is freed for the removal", ENOSPC);
+        outcome = RemoveLocked(xmlfile, contributor, password);
+    }
+    if (outcome == RemoveOutcome::Removed) KeepReserve();
+    return outcome;
+}
+
+RemoveOutcome ContributionStore::RemoveLocked(std::string_view xmlfile, std::string_view contributor,
+                                              std::string_view password) {
     Transaction transaction(writer_);
     if (!transaction.Started()) {
         Fail("remove: cannot begin", writer_);
@@ -718,6 +751,14 @@ bool ContributionStore::Contains(std::string_view xmlfile) {
     ResetOnExit reset(contains_);
     contains_.Bind(1, xmlfile);
     return contains_.Step() == SQLITE_ROW;
+}
+
+std::optional<ContributionStore::FileLabel> ContributionStore::DescribeFile(std::string_view hostfile) {
+    std::unique_lock lock(separateReader_ ? readMutex_ : writeMutex_);
+    ResetOnExit reset(describeFile_);
+    describeFile_.Bind(1, hostfile);
+    if (describeFile_.Step() != SQLITE_ROW) return std::nullopt;
+    return FileLabel{std::string(describeFile_.Column(0)), std::string(describeFile_.Column(1))};
 }
 
 std::optional<std::string> ContributionStore::ReadFile(std::string_view name) {

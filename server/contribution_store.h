@@ -148,6 +148,14 @@ public:
     /// database cannot be read).
     bool Contains(std::string_view xmlfile);
 
+    /// The file name and short description of the contribution whose
+    /// hostfile is hostfile, for its view page; none when there is none.
+    struct FileLabel {
+        std::string file;
+        std::string sdescription;
+    };
+    std::optional<FileLabel> DescribeFile(std::string_view hostfile);
+
     /// The size of the list answer's body of the stored contributions.
     std::uint64_t ListBytes();
 
@@ -156,8 +164,15 @@ public:
     /// Records that the sample library was loaded.
     bool MarkSeeded();
 
+    /// The space a file database keeps beside it (its path + "-reserve") so
+    /// that a removal, which frees space, works on a full disk.
+    static constexpr std::uint64_t ReserveBytes = std::uint64_t{4} << 20;
+
 private:
     ContributionStore() = default;
+    RemoveOutcome RemoveLocked(std::string_view xmlfile, std::string_view contributor, std::string_view password);
+    // Makes the reserve whole when it is not; false when it cannot be.
+    bool KeepReserve();
     bool Prepare(std::string& error);
     bool Migrate(std::string& error);
     bool CheckIntegrity(std::string& error);
@@ -176,6 +191,7 @@ private:
     bool separateReader_ = false;
     std::string fileDirectory_;
     std::string databasePath_;
+    std::string reservePath_;  // empty for an in-memory database
     std::int64_t count_ = 0;  // guarded by writeMutex_
     std::uint64_t listBytes_ = 0;  // guarded by writeMutex_
 
@@ -196,6 +212,7 @@ private:
     Statement list_;
     Statement hasFile_;
     Statement contains_;
+    Statement describeFile_;
     Statement countAll_;
     Statement getMeta_;
 
