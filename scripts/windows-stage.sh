@@ -115,10 +115,9 @@ echo "== zqc.exe under Wine driven with real input"
 # the same prefix that reads the program's focus, list and windows
 # (tests/real_input/). ZQC_REAL_INPUT_PENDING names the cases left out until
 # the fix of their known fault lands; by default:
-#   editor-clicks: the frame around the descriptions and the link lies over
-#   those fields and takes their clicks;
-#   editor-tabs: Tab skips the read-only fields (EditFileInfo, EditUser).
-real_input_pending=${ZQC_REAL_INPUT_PENDING-editor-clicks,editor-tabs}
+#   requester-focus: once the file requester of the editor closes, the main
+#   window is active and its list has the focus, not the editor.
+real_input_pending=${ZQC_REAL_INPUT_PENDING-requester-focus}
 started=$(date +%s)
 probe="$work/zqc-probe.exe"
 if ! i686-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$probe" "$root/tests/real_input/win32_probe.cpp" \

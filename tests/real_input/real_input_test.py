@@ -860,7 +860,21 @@ def choose_file(app, editor, path):
     app.type_file_name(path)
     key("Return")
     poll("the file requester to close", lambda: not app.windows() - before, timeout=10)
-    app.wait_focus(EDITOR_TITLE, EDITOR_RECTS, "ButtonChooseFile", timeout=10)
+    poll("the chosen file in EditFile", lambda: app.field_text(EDITOR_TITLE, EDITOR_RECTS, "EditFile")
+         == os.path.basename(path))
+
+
+def case_requester_focus(app):
+    """Once a file is chosen, the focus is back in the editor, on the button
+    that opened the requester, so that what the user types next lands there."""
+    upload = os.path.join(app.work, "real_input.zq")
+    open(upload, "wb").write(b"; chosen\n")
+    open_with_row(app)
+    click_main_button(app, "ButtonNew")
+    editor = app.wait_window(EDITOR_TITLE)
+    choose_file(app, editor, upload)
+    app.wait_focus(EDITOR_TITLE, EDITOR_RECTS, "ButtonChooseFile")
+    discard_editor(app, editor)
 
 
 def pick_second(app, editor, name):
@@ -939,6 +953,7 @@ def case_resize_repaint(app):
 CASES = {
     "toolbar": case_toolbar,
     "editor-clicks": case_editor_clicks,
+    "requester-focus": case_requester_focus,
     "editor-tabs": tabs_case("ButtonNew", EDITOR_TITLE, EDITOR_TABLE, "EditShortDescription", discard_editor),
     "preferences-tabs": tabs_case("ButtonPreferences", PREFERENCES_TITLE, PREFERENCES_TABLE, "EditPrefUser",
                                   close_preferences),
