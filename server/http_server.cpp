@@ -564,6 +564,7 @@ private:
         plain.target = target_;
         plain.contentType = ToString(request[http::field::content_type]);
         plain.remoteAddress = remote_;
+        plain.acceptLanguage = ToString(request[http::field::accept_language]);
         auto& spool = request.body();
         if (spool.size > 0) {
             plain.body = RequestBody::MapFile(spool.fd, spool.size);

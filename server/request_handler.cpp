@@ -83,7 +83,7 @@ HttpResponse RequestHandler::Handle(const HttpRequest& request) {
     if (path == CreatePath) return post ? Create(query, request.remoteAddress) : notAllowed();
     if (path == UploadPath) return post ? Upload(request) : notAllowed();
     if (path == RemovePath) return post ? Remove(query) : notAllowed();
-    if (path == ViewPath) return get || post ? View(query) : notAllowed();
+    if (path == ViewPath) return get || post ? View(query, request.acceptLanguage) : notAllowed();
     if (path.starts_with(FilesPrefix)) return get ? File(path.substr(FilesPrefix.size())) : notAllowed();
     return TextResponse(404, "Not found", "unknown path");
 }
@@ -194,7 +194,7 @@ HttpResponse RequestHandler::Remove(std::string_view query) {
     return TextResponse(500, "The contribution could not be removed", "store failed");
 }
 
-HttpResponse RequestHandler::View(std::string_view query) {
+HttpResponse RequestHandler::View(std::string_view query, std::string_view acceptLanguage) {
     const auto pairs = DecodeQuery(query);
     const std::string* name = pairs ? FindValue(*pairs, "file") : nullptr;
     if (name == nullptr || !IsSafeName(*name)) {
@@ -203,11 +203,22 @@ HttpResponse RequestHandler::View(std::string_view query) {
     // The version is read before the file, so that a page is never kept as
     // newer than the file it shows.
     ReadOutcome outcome = ReadOutcome::Found;
-    auto page = pages_.Get(*name, store_.FileVersion(), [&]() -> std::shared_ptr<const std::string> {
+    const std::uint64_t version = store_.FileVersion();
+    // The page says its language and its contribution's name and description:
+    // all of them are part of what names a kept page.
+    const auto label = store_.DescribeFile(*name).value_or(ContributionStore::FileLabel{});
+    ViewPageText text;
+    text.language = PageLanguage(acceptLanguage);
+    text.storedName = *name;
+    text.file = label.file;
+    text.description = label.sdescription;
+    const std::string key =
+        std::string(text.language) + '\n' + *name + '\n' + label.file + '\n' + label.sdescription;
+    auto page = pages_.Get(key, version, [&]() -> std::shared_ptr<const std::string> {
         std::string content;
         outcome = store_.ReadFile(*name, content);
         if (outcome != ReadOutcome::Found) return nullptr;
-        return Body(BuildViewPage(*name, content));
+        return Body(BuildViewPage(text, content));
     });
     if (outcome == ReadOutcome::NotFound) {
         return HtmlResponse(404, BuildMessagePage("File not found: " + *name), "no file");

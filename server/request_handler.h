@@ -36,6 +36,8 @@ struct HttpRequest {
     RequestBody body;
     /// The client's IP address as text, without the port.
     std::string remoteAddress = {};
+    /// The request's Accept-Language value; empty when it has none.
+    std::string acceptLanguage = {};
 };
 
 /// The bounds the endpoints keep against a client that floods them.
@@ -90,7 +92,7 @@ private:
     HttpResponse Create(std::string_view query, const std::string& address);
     HttpResponse Upload(const HttpRequest& request);
     HttpResponse Remove(std::string_view query);
-    HttpResponse View(std::string_view query);
+    HttpResponse View(std::string_view query, std::string_view acceptLanguage);
     HttpResponse File(std::string_view name);
     std::int64_t Seconds(std::chrono::system_clock::time_point time) const;
 

@@ -15,11 +15,32 @@ namespace zqc::server {
 /// text with &, <, >, " and ' written as HTML character references.
 std::string EscapeHtml(std::string_view text);
 
+/// The language of a page when the request names none of ours.
+inline constexpr std::string_view DefaultPageLanguage = "en";
+
+/// What a view page says besides the file's text (Windows-1252).
+struct ViewPageText {
+    std::string_view language = DefaultPageLanguage;  ///< of <html lang>: "fr" or "en"
+    std::string_view storedName;   ///< the stored file's name, for a title when there is no file name
+    std::string_view file;         ///< the contribution's file name; empty when none is known
+    std::string_view description;  ///< its short description; may be empty
+};
+
 /// A Windows-1252 page that shows content (a stored file's text) escaped, in a
-/// monospaced block with a number before each line; title names the file.
-/// Built in one pass into a buffer of the page's exact size, at most four
-/// times the content's size (a text of line breaks only, or of "<").
-std::string BuildViewPage(std::string_view title, std::string_view content);
+/// monospaced block with a number before each line that a copy leaves out
+/// (each line keeps its own line break, blank lines included); the title is
+/// the file's name and the description; Zorqa source (IsSourceName) has its
+/// keywords, comments, strings and numbers coloured. Built in one pass into a
+/// buffer of the page's exact size, at most seven times the content's size
+/// (a source text of one-digit lines; five for other texts of line breaks only).
+std::string BuildViewPage(const ViewPageText& page, std::string_view content);
+
+/// True for a name whose extension is zq or zqi, in any letter case.
+bool IsSourceName(std::string_view name);
+
+/// The page language for a request's Accept-Language value: fr or en when the
+/// first language named is one of them, else DefaultPageLanguage.
+std::string_view PageLanguage(std::string_view acceptLanguage);
 
 /// A short Windows-1252 page that says message.
 std::string BuildMessagePage(std::string_view message);

@@ -135,18 +135,27 @@ TEST_F(ServerFlow, RemovalNeedsTheRightPassword) {
 }
 
 TEST_F(ServerFlow, TheViewPageEscapesTheStoredText) {
-    ASSERT_EQ(Create(SampleFields("1300000000", "Ann", "pw")).status, 201);
+    ASSERT_EQ(Create(SampleFields("1300000000", "Ann", "pw", {{"file", "demo.zq"}, {"sdescription", "A <demo>"}}))
+                  .status,
+              201);
     const std::string source = "<script>alert(\"x\")</script>\r\nIf a < b And c > d : Debug \"caf\xE9\" : EndIf\r\n";
     ASSERT_EQ(Send(UploadRequest("C:\\t\\C1300000000.000.bin", source)).status, 201);
 
     const HttpAnswer page = Send("GET /zqc/zqcview.php?&file=C1300000000.000.bin HTTP/1.1\r\nHost: h\r\n"
-                                 "Connection: close\r\n\r\n");
+                                 "Accept-Language: fr-FR,fr;q=0.9\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=windows-1252");
     EXPECT_EQ(page.body.find("<script>"), std::string::npos);
-    EXPECT_NE(page.body.find("<li>&lt;script&gt;alert(\"x\")&lt;/script&gt;<li>If a &lt; b And c &gt; d : Debug "
-                             "\"caf\xE9\" : EndIf</ol>"),
-              std::string::npos);
+    EXPECT_NE(page.body.find("<html lang=\"fr\">"), std::string::npos);
+    EXPECT_NE(page.body.find("<title>demo.zq - A &lt;demo&gt;</title>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<li>&lt;script&gt;alert(<s>\"x\"</s>)&lt;/script&gt;\r\n<li><b>If</b> a &lt; b <b>And</b> c &gt; d "
+                             ": <b>Debug</b> <s>\"caf\xE9\"</s> : <b>EndIf</b>\r\n</ol>"),
+              std::string::npos)
+        << page.body;
+    // Another language asked for is another page, not the one kept.
+    const HttpAnswer english = Send("GET /zqc/zqcview.php?&file=C1300000000.000.bin HTTP/1.1\r\nHost: h\r\n"
+                                    "Connection: close\r\n\r\n");
+    EXPECT_NE(english.body.find("<html lang=\"en\">"), std::string::npos);
 
     const HttpAnswer missing = Send("GET /zqc/zqcview.php?&file=C1.000.bin HTTP/1.0\r\n\r\n");
     EXPECT_EQ(missing.status, 404);
