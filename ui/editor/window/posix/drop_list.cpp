@@ -22,6 +22,14 @@ private:
     static void WatchFocus(GtkWidget* inner, gpointer list) {
         if (GTK_IS_CONTAINER(inner)) gtk_container_forall(GTK_CONTAINER(inner), &DropList::WatchFocus, list);
         if (!gtk_widget_get_can_focus(inner)) return;
+        // The theme's padding would cut the text in a box 22 pixels high.
+        static GtkCssProvider* const tight = [] {
+            GtkCssProvider* provider = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(provider, "button { padding-top: 0; padding-bottom: 0; }", -1, nullptr);
+            return provider;
+        }();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(inner), GTK_STYLE_PROVIDER(tight),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_signal_connect_after(inner, "focus-in-event", G_CALLBACK(&DropList::FocusIn), list);
         g_signal_connect_after(inner, "focus-out-event", G_CALLBACK(&DropList::FocusOut), list);
     }
