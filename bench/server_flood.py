@@ -67,6 +67,8 @@ def main():
     # the deadline are set long enough for the measurement.
     server = subprocess.Popen(
         [args.server, "--listen", "127.0.0.1:0", "--data", data, "--max-connections", str(args.max_connections),
+         "--max-connections-per-address", str(args.max_connections),
+         "--max-connections-per-prefix", str(args.max_connections),
          "--timeout", "120", "--request-timeout", "300"],
         stdout=subprocess.PIPE, stderr=open(os.path.join(data, "server.log"), "w"), preexec_fn=limited, text=True)
     line = server.stdout.readline()

@@ -70,7 +70,8 @@ def main():
     data = tempfile.mkdtemp(prefix="zqc-views-")
     server = subprocess.Popen(
         [args.server, "--listen", "127.0.0.1:0", "--data", data, "--threads", "8", "--create-rate", "100000",
-         "--max-connections", str(args.views + 16)],
+         "--max-connections", str(args.views + 16), "--max-connections-per-address", str(args.views + 16),
+         "--max-connections-per-prefix", str(args.views + 16)],
         stdout=subprocess.PIPE, stderr=open(os.path.join(data, "server.log"), "w"), text=True)
     ok = False
     try:
@@ -103,7 +104,12 @@ def main():
         print(f"{args.views} parallel views of {args.files} file(s) of {args.size} bytes ({args.kind}): "
               f"statuses {sorted(set(statuses))}, page {page} bytes ({page / args.size:.2f}x the file)")
         print(f"server peak RSS: {start_kib / 1024:.1f} MiB before the views, {peak_kib / 1024:.1f} MiB after")
-        ok = statuses == [200] * len(statuses) and peak_kib < 300 * 1024
+        # Pages of many files at once pass the bound of pages in flight: those
+        # beyond it are told to come again (503), and memory stays bounded.
+        refused = statuses.count(503)
+        print(f"served {statuses.count(200)}, told to come again {refused}")
+        ok = all(s in (200, 503) for s in statuses) and statuses.count(200) > 0 and peak_kib < 300 * 1024
+        ok = ok and (refused == 0 or args.files > 1)
     finally:
         server.terminate()
         server.wait()

@@ -181,7 +181,7 @@ bool StatusAllowed(const HttpRequest& request, int status) {
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
     if (path == ListPath) return status == ((get || post) ? 200 : 405);
-    if (path == CreatePath) return post ? OneOf(status, {200, 201, 400, 403, 409}) : status == 405;
+    if (path == CreatePath) return post ? OneOf(status, {200, 201, 400, 403, 409, 413}) : status == 405;
     if (path == UploadPath) return post ? OneOf(status, {201, 400, 403, 413}) : status == 405;
     if (path == RemovePath) return post ? OneOf(status, {200, 400, 403, 404}) : status == 405;
     if (path == ViewPath) return (get || post) ? OneOf(status, {200, 400, 404}) : status == 405;
@@ -233,6 +233,11 @@ void CheckRequest(ContributionStore& store, RequestHandler& handler, Model& mode
     }
 
     const int status = response.status;
+    if (path == CreatePath && status == 413) {
+        // Refused for its size alone, and only when it passes the bound.
+        Require(pairs && RecordListBytes(RecordOf(*pairs)) > HandlerLimits{}.maxRecordBytes, "413 for a large record only");
+        Require(after == before, "a record too large changes nothing");
+    }
     if (writes && path == CreatePath && (status == 200 || status == 201)) {
         const Record expected = RecordOf(*pairs);
         const Record* old = FindBy(before, FieldXmlfile, expected[FieldXmlfile]);

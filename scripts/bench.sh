@@ -72,4 +72,6 @@ if [ -x build-bench/server/zqc-server ]; then
   bash bench/server_vs_nginx.sh build-bench
   echo "== server_flood"
   python3 bench/server_flood.py build-bench/server/zqc-server
+  echo "== server_hostile"
+  python3 bench/server_hostile.py build-bench/server/zqc-server
 fi

@@ -46,8 +46,14 @@ run_one() {
   local corpus=$build/corpus/$name
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -rn "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true; fi
+  # Where a size matters (bounds of records, answers, bodies), inputs may
+  # grow far beyond libFuzzer's default of 4 KB.
+  local length=65536
+  case "$name" in
+    server_request | server_multipart | list_answer | list_parse | download_answer) length=4194304 ;;
+  esac
   local rc=0
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -max_len="$length" \
     -artifact_prefix="$build/artifacts/$name-" "$corpus" >"$build/logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$build/logs/$name.rc"
 }
