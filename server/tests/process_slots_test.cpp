@@ -172,5 +172,39 @@ TEST(ServerPins, AReaderSlowerThanTheFloorIsDroppedAfterTheGrace) {
     EXPECT_LT(unread.ReadToClose().size(), 55u * 150'000);
 }
 
+// Pages of different files, none read: their memory together is bounded, the
+// page beyond the bound is told to come again, and a page of a file already
+// on its way shares its buffer.
+TEST(ServerPins, ViewPagesOnTheirWayAreBoundedTogether) {
+    ServerProcess server(ServerStart().With({"--pinned-page-bytes", "9000000"}));
+    const std::string lines(600'000, '\n');  // a page of several megabytes
+    for (const char* stamp : {"1300000001", "1300000002", "1300000003"}) {
+        ASSERT_EQ(SplitAnswer(Exchange(server.Port(), CreateRequest(SampleFields(stamp, "Ann", "pw")))).status, 201);
+        const std::string copy = std::string("C:\\t\\C") + stamp + ".000.bin";
+        ASSERT_EQ(SplitAnswer(Exchange(server.Port(), UploadRequest(copy, lines))).status, 201);
+    }
+    const auto view = [](const char* stamp) {
+        return std::string("GET /zqc/zqcview.php?&file=C") + stamp + ".000.bin HTTP/1.0\r\nHost: h\r\n\r\n";
+    };
+    std::vector<std::unique_ptr<Client>> unread;
+    std::vector<int> statuses;
+    for (const char* stamp : {"1300000001", "1300000001", "1300000002", "1300000003"}) {
+        unread.push_back(std::make_unique<Client>(server.Port(), "127.0.8.1", 4096));
+        ASSERT_TRUE(unread.back()->Send(view(stamp)) && unread.back()->FirstByte());
+    }
+    Client refused(server.Port(), "127.0.9.1");
+    EXPECT_EQ(refused.Status(view("1300000003")), 503) << "a third page would pass the bound";
+    unread.clear();
+    // Once they are gone, pages are served again.
+    int status = 0;
+    for (const auto limit = Clock::now() + 20s; status != 200 && Clock::now() < limit;) {
+        Client again(server.Port(), "127.0.9.1");
+        status = again.Status(view("1300000003"));
+        if (status != 200) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(server.Log().find("(pages in flight)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zqc::test
