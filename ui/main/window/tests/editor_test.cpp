@@ -7,11 +7,15 @@
 #include <wx/evtloop.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -520,6 +524,53 @@ TEST_F(EditorTest, CancelRightAfterOpeningAsksAndCancelKeepsTheForm) {
     EXPECT_TRUE(editor.IsShown());
     EXPECT_TRUE(FocusIn(editor, EditShortDescription));
     EXPECT_TRUE(session.state.busy);
+}
+
+// The desktop's own box, seen as it opens: the window it stands over and its style.
+class BoxSeen final : public wxExpectModalBase<wxMessageDialog> {
+public:
+    BoxSeen(wxWindow*& owner, long& style) : owner_(owner), style_(style) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        owner_ = box->GetParent();
+        style_ = box->GetMessageDialogStyle();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxWindow*& owner_;
+    long& style_;
+};
+
+TEST_F(EditorTest, TheDesktopsBoxStandsOverTheWindowItBelongsTo) {
+    OpenMain();
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    ASSERT_TRUE(Activate(editor));
+    std::unique_ptr<UiServices> fake = InstallUiServices(MakeDesktopUiServices());
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the closing question", [&] { editor.CloseEditorWindow(); }},
+        {"asked by a gadget", [&] {
+             Ui().ShowMessage(&editor.Gadget(EditTags), "Information", "text", MessageButtons::Ok);
+         }},
+        // Asked for no window: the active one.
+        {"asked for none", [&] { Ui().ShowMessage(nullptr, "Information", "text", MessageButtons::Ok); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxWindow* owner = nullptr;
+        long style = 0;
+        wxTEST_DIALOG(c.ask(), BoxSeen(owner, style));
+        EXPECT_EQ(owner, &editor);
+        EXPECT_TRUE(style & wxCENTRE);
+        EXPECT_EQ(style & wxICON_MASK, wxICON_NONE);
+    }
+    InstallUiServices(std::move(fake));
+    EXPECT_EQ(window->editor(), &editor);
 }
 
 TEST_F(EditorTest, NoClosesAndReleasesTheBusyState) {
