@@ -22,7 +22,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 ARGS = None
 FRENCH, ENGLISH = 1, 2
@@ -273,6 +273,115 @@ class CategoryList(unittest.TestCase):
 
 def key(*keys):
     xdo("key", "--clearmodifiers", *keys)
+
+
+class Events:
+    """The AT-SPI events of some kinds that the program raises from now on."""
+
+    def __init__(self, *kinds):
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self.seen.append)
+        self.kinds = kinds
+        for kind in kinds:
+            self.listener.register(kind)
+
+    def wait(self, what, matches, timeout=5.0):
+        """The first event seen that matches, reading the bus meanwhile."""
+        context = GLib.MainContext.default()
+
+        def probe():
+            while context.iteration(False):
+                pass
+            return next((event for event in self.seen if matches(event)), None)
+        return poll(what, probe, timeout)
+
+    def stop(self):
+        for kind in self.kinds:
+            self.listener.deregister(kind)
+
+
+def row_texts(table, row):
+    return [Atspi.Table.get_accessible_at(table, row, column).get_name() for column in range(5)]
+
+
+def selected(table, row):
+    return has_state(Atspi.Table.get_accessible_at(table, row, 0), Atspi.StateType.SELECTED)
+
+
+class ContributionList(unittest.TestCase):
+    """The list of contributions, read as a table."""
+
+    HEADERS = {FRENCH: ["Date", "Z.Q. Version", "Description", "Contributeur", "Cat\xe9gorie"],
+               ENGLISH: ["Date", "Z.Q. Version", "Description", "Contributor", "Category"]}
+    PICTURES = {FRENCH: {"code", "archive", "PDF", "fichier d'aide", "lien", ""},
+                ENGLISH: {"code", "archive", "PDF", "help file", "link", ""}}
+
+    def start(self, language=ENGLISH):
+        self.program = Program(language)
+        self.addCleanup(self.program.stop)
+        self.table = self.program.at(self.program.main, Atspi.Role.TABLE, 195, 95)
+        return self.table
+
+    def test_is_a_table_of_its_rows_with_headers_and_cell_texts(self):
+        for language, name in ((FRENCH, "Derni\xe9res contributions :"), (ENGLISH, "Last contributions :")):
+            with self.subTest(language=language):
+                table = self.start(language)
+                self.assertEqual(table.get_name(), name)
+                rows = Atspi.Table.get_n_rows(table)
+                self.assertGreater(rows, 10)
+                self.assertEqual(Atspi.Table.get_n_columns(table), 5)
+                self.assertEqual(table.get_child_count(), rows * 5)
+                self.assertEqual([Atspi.Table.get_column_header(table, c).get_name() for c in range(5)],
+                                 self.HEADERS[language])
+                # The top row is selected at start and shown in the details.
+                date, version, description, contributor, category = row_texts(table, 0)
+                self.assertRegex(date, r"^\d\d \d\d \d{4} \(\d\d:\d\d\)$")
+                self.assertTrue(selected(table, 0))
+                self.assertEqual(Atspi.Table.get_selected_rows(table), [0])
+                titles = [n.get_name() for n in descendants(self.program.main)
+                          if n.get_role() == Atspi.Role.LABEL and self.program.in_details(n)]
+                self.assertTrue(titles[0].startswith(description + " ("), titles)
+                self.assertFalse(selected(table, 1))
+                last = Atspi.Table.get_accessible_at(table, rows - 1, 0)
+                self.assertIsNotNone(last)
+                self.assertIsNone(Atspi.Table.get_accessible_at(table, rows, 0))
+                # The picture of each row, named by its kind.
+                pictures = {Atspi.Table.get_accessible_at(table, r, 0).get_description() for r in range(rows)}
+                self.assertLessEqual(pictures, self.PICTURES[language])
+                self.assertIn("code", pictures)
+                self.program.stop()
+
+    def test_a_click_and_down_select_a_row_and_tell_the_reader(self):
+        table = self.start()
+        events = Events("object:active-descendant-changed", "object:selection-changed")
+        self.addCleanup(events.stop)
+        self.program.click(Atspi.Table.get_accessible_at(table, 2, 2))
+        poll("row 2 selected", lambda: selected(table, 2))
+        self.assertFalse(selected(table, 0))
+        self.assertEqual(Atspi.Table.get_selected_rows(table), [2])
+        events.wait("the selection event", lambda e: e.type == "object:selection-changed")
+        third = row_texts(table, 3)
+        key("Down")
+        poll("row 3 selected", lambda: selected(table, 3))
+        self.assertEqual(Atspi.Table.get_selected_rows(table), [3])
+        cell = events.wait("the reader told of row 3", lambda e: e.type == "object:active-descendant-changed"
+                           and e.any_data is not None and e.any_data.get_name() == third[0]).any_data
+        self.assertEqual(Atspi.Table.get_row_at_index(table, cell.get_index_in_parent()), 3)
+        self.assertTrue(has_state(cell, Atspi.StateType.FOCUSED))
+
+    def test_after_a_refill_the_first_down_selects_the_top_row(self):
+        table = self.start()
+        categories = self.program.at(self.program.main, Atspi.Role.TABLE, 11, 245)
+        Atspi.Table.add_row_selection(categories, 1)  # Code Only
+        poll("the refilled list without selection", lambda: Atspi.Table.get_selected_rows(table) == [])
+        self.program.click(Atspi.Table.get_accessible_at(table, 0, 2))
+        poll("row 0 selected", lambda: selected(table, 0))
+        Atspi.Table.add_row_selection(categories, 0)  # Alls
+        poll("the refilled list without selection", lambda: Atspi.Table.get_selected_rows(table) == [])
+        Atspi.Component.grab_focus(table)
+        poll("the focus in the list", lambda: has_state(table, Atspi.StateType.FOCUSED))
+        key("Down")
+        poll("row 0 selected", lambda: Atspi.Table.get_selected_rows(table) == [0])
 
 
 class DetailsLink(unittest.TestCase):

@@ -1,12 +1,15 @@
 #pragma once
 // What a screen reader is told about gadgets whose toolkit says too little:
 // a name for those that show no text of their own (an image button, a check
-// box whose text is a separate label), a link drawn by wx as a link.
+// box whose text is a separate label), a link drawn by wx as a link, the
+// rows of a report list drawn by wx as a table.
 
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 
+class wxListCtrl;
 class wxWindow;
 
 namespace zqc {
@@ -18,5 +21,26 @@ void SetAccessibleName(wxWindow& gadget, const wxString& name);
 /// one action ("click") runs open, later, from the event loop, while the
 /// gadget still exists. Call right after creating the gadget.
 void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void()> open);
+
+/// A report list as a screen reader reads it: a table of its rows, with the
+/// row count, the column headers, each cell's text and the selected row. The
+/// texts are the list's own (GetItemText, what it draws).
+class ListAccessible {
+public:
+    virtual ~ListAccessible() = default;
+    /// Every row may have changed (a refill); none is selected.
+    virtual void RowsReplaced() = 0;
+    /// The selected row may have changed: the reader is told of the new one.
+    virtual void SelectionChanged() = 0;
+    /// The table's name (what its label says).
+    virtual void SetName(const wxString& name) = 0;
+};
+
+/// Exposes list, a report list, to screen readers (where the toolkit's own list
+/// says nothing of its rows); pictureName names a row's picture, select
+/// selects a row as a click does. The result must go before the list; null
+/// where the list cannot be exposed (a toolkit whose list is not wx's own).
+std::unique_ptr<ListAccessible> ExposeReportList(wxListCtrl& list, std::function<wxString(long row)> pictureName,
+                                                 std::function<void(long row)> select);
 
 }  // namespace zqc

@@ -62,6 +62,13 @@ struct MainTexts {
 
     static constexpr TextPair LabelStayOnTop{"Toujours visible", "Stay on top"};
 
+    // What a screen reader calls the picture of a list row, by its kind.
+    static constexpr TextPair PictureArchive{"archive", "archive"};
+    static constexpr TextPair PictureHelp{"fichier d'aide", "help file"};
+    static constexpr TextPair PicturePdf{"PDF", "PDF"};
+    static constexpr TextPair PictureCode{"code", "code"};
+    static constexpr TextPair PictureLink{"lien", "link"};
+
     // The operating systems named after the short description in DetailsTitle.
     static constexpr TextPair DetailsWindows{"Window", "Window"};
     static constexpr TextPair DetailsLinux{"Linux", "Linux"};

@@ -6,6 +6,8 @@
 #include <oleacc.h>
 #include <wx/window.h>
 
+#include <memory>
+
 namespace zqc {
 
 namespace {
@@ -48,6 +50,16 @@ void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void(
         role.lVal = ROLE_SYSTEM_LINK;
         services.SetHwndProp(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
     });
+}
+
+}  // namespace zqc
+
+namespace zqc {
+
+// The Windows list view tells its rows, columns and selection itself.
+std::unique_ptr<ListAccessible> ExposeReportList(wxListCtrl&, std::function<wxString(long)>,
+                                                 std::function<void(long)>) {
+    return nullptr;
 }
 
 }  // namespace zqc

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/accessible/accessible.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/wx_text.h"
 #include "ui/main/contribution_filter.h"
+#include "ui/main/main_texts.h"
 
 namespace zqc {
 
@@ -17,11 +19,13 @@ namespace {
 struct RowPicture {
     RowIcon icon;
     IconId picture;
+    TextPair name;
 };
 
 constexpr RowPicture RowPictures[] = {
-    {RowIcon::Zip, IconId::Zip},   {RowIcon::Chm, IconId::Chm},   {RowIcon::Pdf, IconId::Pdf},
-    {RowIcon::Code, IconId::Code}, {RowIcon::Link, IconId::Link},
+    {RowIcon::Zip, IconId::Zip, MainTexts::PictureArchive}, {RowIcon::Chm, IconId::Chm, MainTexts::PictureHelp},
+    {RowIcon::Pdf, IconId::Pdf, MainTexts::PicturePdf},     {RowIcon::Code, IconId::Code, MainTexts::PictureCode},
+    {RowIcon::Link, IconId::Link, MainTexts::PictureLink},
 };
 
 wxSize SmallIconSize() {
@@ -65,9 +69,27 @@ ContributionListView::ContributionListView(wxWindow* parent, wxWindowID id, cons
             event.Skip();
         }
     });
+    // A click or a key tells the toolkit's selection events; a screen reader
+    // learns of the new row from them.
+    accessible_ = ExposeReportList(
+        *this, [this](long row) { return PictureNameOfRow(row); },
+        [this](long row) {
+            SelectRow(row);
+            wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, GetId());
+            selected.SetEventObject(this);
+            selected.m_itemIndex = row;
+            ProcessWindowEvent(selected);
+        });
+    if (accessible_) {
+        Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+            event.Skip();
+            accessible_->SelectionChanged();
+        });
+    }
 }
 
 ContributionListView::~ContributionListView() {
+    accessible_.reset();
     SetImageList(nullptr, wxIMAGE_LIST_SMALL);
     delete images_;
 }
@@ -78,6 +100,7 @@ void ContributionListView::SetRows(std::vector<int> rows) {
     DeleteAllItems();
     rows_ = std::move(rows);
     SetItemCount(static_cast<long>(rows_.size()));
+    if (accessible_) accessible_->RowsReplaced();
     Refresh();
 }
 
@@ -95,6 +118,7 @@ std::optional<long> ContributionListView::SelectedRow() const {
 void ContributionListView::SelectRow(long row) {
     SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     EnsureVisible(row);
+    if (accessible_) accessible_->SelectionChanged();
 }
 
 wxString ContributionListView::OnGetItemText(long item, long column) const {
@@ -111,5 +135,23 @@ int ContributionListView::OnGetItemImage(long item) const {
 }
 
 int ContributionListView::ImageOf(RowIcon icon) const { return imageOf_[static_cast<int>(icon)]; }
+
+void ContributionListView::SetAccessibleName(const wxString& name) {
+    if (accessible_) {
+        accessible_->SetName(name);
+    } else {
+        zqc::SetAccessibleName(*this, name);
+    }
+}
+
+wxString ContributionListView::PictureNameOfRow(long row) const {
+    const std::optional<int> index = RecordIndexOfRow(row);
+    if (!index || *index >= library_.ContributionCount()) return wxString();
+    const RowIcon icon = ContributionRowIcon(library_.Contributions[static_cast<std::size_t>(*index)]);
+    for (const RowPicture& picture : RowPictures) {
+        if (picture.icon == icon) return ToWx(picture.name());
+    }
+    return wxString();
+}
 
 }  // namespace zqc

@@ -6,6 +6,7 @@
 
 #include <wx/listctrl.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 class wxImageList;
 
 namespace zqc {
+
+class ListAccessible;
 
 class ContributionListView final : public wxListCtrl {
 public:
@@ -48,11 +51,17 @@ public:
     /// The image list's index of a row icon.
     int ImageOf(RowIcon icon) const;
 
+    /// What a screen reader calls row's picture, in the language in force; empty without one.
+    wxString PictureNameOfRow(long row) const;
+    /// What a screen reader calls the list.
+    void SetAccessibleName(const wxString& name);
+
 private:
     const ContributionLibrary& library_;
     std::vector<int> rows_;
     wxImageList* images_ = nullptr;
     int imageOf_[6] = {-1, -1, -1, -1, -1, -1};  // by RowIcon
+    std::unique_ptr<ListAccessible> accessible_;  // null where the toolkit's list tells its rows itself
 };
 
 }  // namespace zqc

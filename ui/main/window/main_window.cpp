@@ -162,6 +162,8 @@ void MainWindow::NameGadgets() {
                                                      {MainGadget::CheckMac, MainTexts::LabelMac},
                                                      {MainGadget::CheckStayOnTop, MainTexts::LabelStayOnTop}};
     for (const auto& [box, label] : boxes) SetAccessibleName(*Gadget(box), ToWx(label()));
+    // The list, whose rows a reader reads as a table, by the label above it.
+    contributions_->SetAccessibleName(ToWx(MainTexts::LabelLast()));
 }
 
 void MainWindow::CloseEditorAndPreferencesWindows() {
