@@ -82,7 +82,12 @@ TEST(ParseServerOptions, RefusesBadValuesWithAMessage) {
 TEST(ParseServerOptions, TakesValuesAfterAnEqualsSignAndTheNetworkBounds) {
     std::string error;
     const auto options = ParseServerOptions({"--listen=localhost:81", "--data", "/d", "--max-connections=2000",
-                                             "--request-timeout", "1.5", "--data=/e", "--version"},
+                                             "--request-timeout", "1.5", "--data=/e", "--version",
+                                             "--max-connections-per-address", "7", "--max-connections-per-prefix=9",
+                                             "--reserved-connections", "0", "--floor-rate", "100",
+                                             "--write-timeout", "2", "--write-floor-rate", "200",
+                                             "--pinned-bytes-per-address", "300", "--pinned-bytes-per-prefix", "400",
+                                             "--pinned-bytes", "500", "--pinned-page-bytes", "600"},
                                             error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->http.host, "localhost");
@@ -91,6 +96,17 @@ TEST(ParseServerOptions, TakesValuesAfterAnEqualsSignAndTheNetworkBounds) {
     EXPECT_EQ(options->http.maxConnections, 2000u);
     EXPECT_EQ(options->http.requestTimeout, std::chrono::milliseconds(1500));
     EXPECT_TRUE(options->version);
+    const HttpServerOptions& http = options->http;
+    EXPECT_EQ(http.maxConnectionsPerAddress, 7u);
+    EXPECT_EQ(http.maxConnectionsPerPrefix, 9u);
+    EXPECT_EQ(http.reservedConnections, 0u);
+    EXPECT_EQ(http.floorRate, 100u);
+    EXPECT_EQ(http.writeTimeout, std::chrono::seconds(2));
+    EXPECT_EQ(http.writeFloorRate, 200u);
+    EXPECT_EQ(http.pinnedBytesPerAddress, 300u);
+    EXPECT_EQ(http.pinnedBytesPerPrefix, 400u);
+    EXPECT_EQ(http.pinnedBytes, 500u);
+    EXPECT_EQ(http.pinnedPageBytes, 600u);
 
     const auto defaults = ParseServerOptions({}, error);
     ASSERT_TRUE(defaults);
@@ -98,6 +114,8 @@ TEST(ParseServerOptions, TakesValuesAfterAnEqualsSignAndTheNetworkBounds) {
     EXPECT_EQ(defaults->http.requestTimeout, std::chrono::seconds(30));
 
     const std::vector<std::vector<std::string>> refused = {
+        {"--max-connections-per-address", "0"}, {"--floor-rate", "0"}, {"--pinned-bytes", "x"},
+        {"--write-timeout", "0"},
         {"--seed=yes"}, {"--version=2"}, {"--max-connections", "0"}, {"--request-timeout=0"}, {"--timeout="},
         {"--listen="},  {"-x"},          {"--max-connections"},
     };
