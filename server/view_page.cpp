@@ -22,6 +22,7 @@ constexpr std::string_view ListStyleHead =
     "ol.code { margin: 0; padding: 0.3em 0.3em 0.3em ";
 constexpr std::string_view ListStyleTail =
     "ch; background: #f2f2f2; color: #595959; font: 100%/1.35 \"Courier New\", Courier, monospace; }\n"
+    "ol.code .end { display: inline-block; width: 0.1em; height: 1em; }\n"
     "ol.code li { white-space: pre; min-height: 1.35em; padding-left: 0.5em; background: #ffffff; color: #000000; }\n";
 // Zorqa source: keywords, comments, strings and numbers, each colour at least
 // 4.5:1 against the white of the lines.
@@ -51,8 +52,8 @@ bool StartsReference(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '#';
 }
 
-// In element content "<" and ">" get a reference, and "&" where the next byte
-// could make it the start of one; quotes stay as they are, which keeps the
+// In element content "<", ">" and CR get a reference, and "&" where the next
+// byte could make it the start of one; quotes stay as they are, which keeps the
 // page small. next is the byte after text (0 at the end of the line).
 template <typename Out>
 void AddEscapedText(Out& out, std::string_view text, char next = 0) {
@@ -68,6 +69,8 @@ void AddEscapedText(Out& out, std::string_view text, char next = 0) {
         }
         case '<': reference = "&lt;"; break;
         case '>': reference = "&gt;"; break;
+        // The parser would read a CR as a line break: a reference keeps it.
+        case '\r': reference = "&#13;"; break;
         default: continue;
         }
         out.Add(text.substr(run, i - run));
@@ -178,9 +181,9 @@ void RenderViewPage(Out& out, const ViewPageText& page, std::string_view escaped
     if (source) out.Add(SourceStyle);
     out.Add(BodyHead);
     out.Add("<ol class=\"code\">");
-    // Lines end at LF, kept at the end of the line's item; a CR before it
-    // stays too, which the browser reads as part of the same line break. A
-    // last line without a break still counts, an empty text shows no line.
+    // Lines end at LF, kept at the end of the line's item with the CR before
+    // it. A last line without a break still counts, an empty text shows no
+    // line.
     for (std::size_t start = 0; start < content.size();) {
         std::size_t stop = content.find('\n', start);
         const std::size_t next = stop == std::string_view::npos ? content.size() : stop + 1;
@@ -194,9 +197,15 @@ void RenderViewPage(Out& out, const ViewPageText& page, std::string_view escaped
         } else {
             AddEscapedText(out, line);
         }
-        out.Add(content.substr(textStop, next - textStop));
+        // The parser would read CR LF as LF: a reference keeps the CR.
+        if (textStop < stop) out.Add("&#13;");
+        out.Add(content.substr(stop, next - stop));
         start = next;
     }
+    // A selection of everything ends at the last place a caret can take: an
+    // empty box after the last line break gives it one, so that a copy keeps
+    // that line break.
+    if (!content.empty() && content.back() == '\n') out.Add("<span class=\"end\"></span>");
     out.Add("</ol>\n");
     out.Add(PageTail);
 }

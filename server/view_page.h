@@ -32,7 +32,8 @@ struct ViewPageText {
 /// the file's name and the description; Zorqa source (IsSourceName) has its
 /// keywords, comments, strings and numbers coloured. Built in one pass into a
 /// buffer of the page's exact size, at most seven times the content's size
-/// (a source text of one-digit lines; five for other texts of line breaks only).
+/// (a source text of one-digit lines; five for other texts of line breaks or
+/// CRs only).
 std::string BuildViewPage(const ViewPageText& page, std::string_view content);
 
 /// True for a name whose extension is zq or zqi, in any letter case.

@@ -148,8 +148,8 @@ TEST_F(ServerFlow, TheViewPageEscapesTheStoredText) {
     EXPECT_EQ(page.body.find("<script>"), std::string::npos);
     EXPECT_NE(page.body.find("<html lang=\"fr\">"), std::string::npos);
     EXPECT_NE(page.body.find("<title>demo.zq - A &lt;demo&gt;</title>"), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("<li>&lt;script&gt;alert(<s>\"x\"</s>)&lt;/script&gt;\r\n<li><b>If</b> a &lt; b <b>And</b> c &gt; d "
-                             ": <b>Debug</b> <s>\"caf\xE9\"</s> : <b>EndIf</b>\r\n</ol>"),
+    EXPECT_NE(page.body.find("<li>&lt;script&gt;alert(<s>\"x\"</s>)&lt;/script&gt;&#13;\n<li><b>If</b> a &lt; b <b>And</b> c &gt; d "
+                             ": <b>Debug</b> <s>\"caf\xE9\"</s> : <b>EndIf</b>&#13;\n<span class=\"end\"></span></ol>"),
               std::string::npos)
         << page.body;
     // Another language asked for is another page, not the one kept.

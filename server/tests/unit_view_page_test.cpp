@@ -46,7 +46,8 @@ std::string ListText(const std::string& page) {
                 continue;
             }
             bool read = false;
-            for (const auto& [reference, byte] : {std::pair{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
+            for (const auto& [reference, byte] :
+                 {std::pair{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&#13;", '\r'}}) {
                 if (line.compare(i, std::strlen(reference), reference) == 0) {
                     text += byte;
                     i += std::strlen(reference) - 1;
@@ -67,14 +68,18 @@ TEST(ViewPage, EachLineIsANumberedItemWithItsOwnLineBreak) {
     EXPECT_NE(page.find("<title>&lt;a&quot;b&gt;.txt</title>"), std::string::npos);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_EQ(PageLines(page), (std::vector<std::string>{
-                                   "&lt;script&gt;alert('x')&lt;/script&gt;\r\n",
+                                   "&lt;script&gt;alert('x')&lt;/script&gt;&#13;\n",
                                    "b & \"c\" && d\n",
                                    "\n",
-                                   "last\rline\x80\xE9\r\n",
+                                   "last&#13;line\x80\xE9&#13;\n",
                                    "a&amp;amp;b &amp;#65; &amp;x&",  // no reference starts at its end
                                }));
     EXPECT_TRUE(PageLines(BuildViewPage(Named("e.zq"), "")).empty()) << "an empty text shows no line";
-    EXPECT_EQ(PageLines(BuildViewPage(Named("a.zq"), "one\n")), std::vector<std::string>{"one\n"});
+    // After a last line break, a box that gives the caret a place on the next
+    // line: a selection of everything then takes that line break too.
+    EXPECT_EQ(PageLines(BuildViewPage(Named("a.txt"), "one\n")),
+              std::vector<std::string>{"one\n<span class=\"end\"></span>"});
+    EXPECT_EQ(PageLines(BuildViewPage(Named("a.txt"), "one")), std::vector<std::string>{"one"});
 }
 
 TEST(ViewPage, SaysItsLanguageAndNamesTheFileAndItsDescription) {
@@ -103,12 +108,12 @@ TEST(ViewPage, SaysItsLanguageAndNamesTheFileAndItsDescription) {
 
 TEST(ViewPage, ZorqaSourceHasItsTokensMarkedAndOtherFilesNone) {
     const std::string line =
-        "If x=\"a;b<\" And y ; note & <tag>\n  n = $FF + %101 + 1.5 + x1 : EndIfx : endif\n"
+        "If x=\"a;b<\" And y ; note & <tag>\n  n = $FF + %101 + 1.5 + x1 : EndIfx : endif\r\n"
         "s = ~\"q\\\"x;\" + \"open";
     const std::vector<std::string> marked = PageLines(BuildViewPage(Named("A.ZQI"), line));
     EXPECT_EQ(marked, (std::vector<std::string>{
                           "<b>If</b> x=<s>\"a;b&lt;\"</s> <b>And</b> y <i>; note & &lt;tag&gt;</i>\n",
-                          "  n = <u>$FF</u> + <u>%101</u> + <u>1.5</u> + x1 : EndIfx : <b>endif</b>\n",
+                          "  n = <u>$FF</u> + <u>%101</u> + <u>1.5</u> + x1 : EndIfx : <b>endif</b>&#13;\n",
                           "s = <s>~\"q\\\"x;\"</s> + <s>\"open</s>",
                       }));
     EXPECT_EQ(ListText(BuildViewPage(Named("a.zq"), line)), line) << "the marks add no text";
@@ -179,7 +184,8 @@ TEST(ViewPage, APageIsAFewTimesItsFileAtMost) {
         {"line breaks only", "a.txt", std::string(size, '\n'), 5.01},
         {"less-than signs only", "a.txt", std::string(size, '<'), 4.01},
         {"ampersands before letters", "a.txt", repeated("&a"), 3.01},
-        {"CR LF lines", "a.txt", repeated("\r\n"), 3.01},
+        {"CR LF lines", "a.txt", repeated("\r\n"), 5.01},
+        {"CRs only", "a.txt", std::string(size, '\r'), 5.01},
         {"one-digit source lines", "a.zq", repeated("1\n"), 7.01},
         {"keyword lines", "a.zq", repeated("If\n"), 5.01},
         {"source lines", "a.zq", repeated("    If x < 10 : x + 1 : EndIf ; ok\r\n"), 2.5},
