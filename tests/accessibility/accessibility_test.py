@@ -384,6 +384,73 @@ class ContributionList(unittest.TestCase):
         poll("row 0 selected", lambda: Atspi.Table.get_selected_rows(table) == [0])
 
 
+def luminance(rgb):
+    """WCAG relative luminance of an sRGB colour."""
+    def channel(value):
+        value /= 255.0
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(v) for v in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+class Screenshot:
+    """The main window's inner area as it is on the screen."""
+
+    def __init__(self, program):
+        screen = program.main.get_extents(Atspi.CoordType.SCREEN)
+        window = program.main.get_extents(Atspi.CoordType.WINDOW)
+        self.left, self.top = screen.x - window.x, screen.y - window.y
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        fields = ppm.split(maxsplit=4)
+        assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
+        self.width = int(fields[1])
+        self.pixels = fields[4]
+
+    def pixel(self, x, y):
+        at = ((self.top + y) * self.width + self.left + x) * 3
+        return tuple(self.pixels[at:at + 3])
+
+    def strongest_contrast(self, x, y, width, height, background):
+        """The contrast to background of the pixel of that area that stands out most from it."""
+        return max(contrast(self.pixel(x + i, y + j), background) for i in range(width) for j in range(height))
+
+
+# Where the main window fixes the background and writes text on it: the
+# area (x, y, width, height) of the inner area, and its background.
+WHITE, OS_BOX, CATEGORIES, DETAILS = (255, 255, 255), (248, 231, 182), (253, 253, 183), (255, 255, 225)
+TEXT_ON_FIXED_BACKGROUNDS = [
+    ("LabelOS", (10, 45, 180, 22), WHITE),
+    ("LabelWindows", (39, 77, 100, 22), OS_BOX),
+    ("LabelMac", (39, 125, 100, 22), OS_BOX),
+    ("LabelContributors", (10, 160, 180, 22), WHITE),
+    ("LabelCategories", (10, 219, 160, 23), WHITE),
+    ("ListCategories rows", (14, 248, 150, 60), CATEGORIES),
+    ("LabelLast", (220, 45, 150, 22), WHITE),
+    ("DetailsTitle", (206, 446, 400, 22), DETAILS),
+    ("DetailsText", (206, 472, 400, 20), DETAILS),
+    ("LabelStayOnTop", (30, 574, 150, 22), WHITE),
+]
+
+
+class DarkTheme(unittest.TestCase):
+    def test_text_on_the_fixed_backgrounds_stays_readable(self):
+        program = Program(ENGLISH, theme="Adwaita:dark")
+        self.addCleanup(program.stop)
+        # The pointer away from the window, whose gadgets would show it.
+        xdo("mousemove", 0, 0)
+        time.sleep(0.5)
+        shot = Screenshot(program)
+        for name, (x, y, width, height), background in TEXT_ON_FIXED_BACKGROUNDS:
+            with self.subTest(gadget=name):
+                self.assertEqual(shot.pixel(x + width - 2, y + height // 2), background)
+                self.assertGreaterEqual(shot.strongest_contrast(x, y, width, height, background), 4.5)
+
+
 class DetailsLink(unittest.TestCase):
     """A Link contribution's address in the details."""
 

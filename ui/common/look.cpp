@@ -1,6 +1,7 @@
 #include "ui/common/look.h"
 
 #include <wx/fontenum.h>
+#include <wx/platinfo.h>
 
 namespace zqc {
 namespace {
@@ -38,6 +39,14 @@ void CreateFonts() {
     titleFont = MakeFont(11, true, face);
     linkFont = MakeFont(11, false, face);
 }
+
+wxColour LabelTextColour() {
+    // Adwaita writes labels in its dark grey, Windows in black.
+    if (wxPlatformInfo::Get().GetPortId() == wxPORT_MSW) return *wxBLACK;
+    return wxColour(0x2E, 0x34, 0x36);
+}
+
+wxColour ListTextColour() { return *wxBLACK; }
 
 const wxFont& FontNormal() { return normalFont; }
 const wxFont& FontTitle() { return titleFont; }

@@ -23,6 +23,14 @@ inline constexpr Rgb LinkHoverRgb{255, 69, 0};
 
 inline wxColour ToColour(Rgb rgb) { return wxColour(rgb.red, rgb.green, rgb.blue); }
 
+/// The text of labels and of the details, on the backgrounds the windows fix:
+/// what the default look gives it (GTK's Adwaita, Windows), whatever look the
+/// desktop has, since a dark one would write light text on those light
+/// backgrounds.
+wxColour LabelTextColour();
+/// The rows' text of a list whose background the window fixes.
+wxColour ListTextColour();
+
 /// Creates FontNormal (Arial 10 pt), FontTitle (11 pt bold) and FontLink
 /// (11 pt). Where Arial is missing, its metric twin Liberation Sans serves.
 /// Call once, after the toolkit has started.

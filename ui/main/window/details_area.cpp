@@ -65,6 +65,7 @@ void MainWindow::ShowDetails() {
                                      wxSize(DetailsGadgetWidth, DetailsTitleHeight), wxST_NO_AUTORESIZE);
     if (FontTitle().IsOk()) detailsTitle_->SetFont(FontTitle());
     detailsTitle_->SetBackgroundColour(background);
+    detailsTitle_->SetForegroundColour(LabelTextColour());
     detailsTitle_->SetLabelText(ToWx(detailsShown_->title));
 
     if (layout.linkShown) {
@@ -95,6 +96,7 @@ void MainWindow::ShowDetails() {
     detailsText_ = new wxStaticText(details_, DetailsText, wxString(), at(DetailsLeft, layout.textTop),
                                     wxSize(DetailsGadgetWidth, layout.textHeight), wxST_NO_AUTORESIZE);
     detailsText_->SetBackgroundColour(background);
+    detailsText_->SetForegroundColour(LabelTextColour());
     detailsText_->SetLabelText(ToWx(detailsShown_->text));
 }
 

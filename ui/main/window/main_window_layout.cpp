@@ -132,9 +132,14 @@ void MainWindow::BuildGadgets() {
             }
         }
         // A check box shows its parent's colour anyway; a colour of its own
-        // would paint over the tick on GTK.
+        // would paint over the tick on GTK. The text on a fixed background
+        // gets its colour fixed too, or a dark look would write it light.
         const std::optional<wxColour> colour = BackgroundOf(place.background);
-        if (colour && place.kind != GadgetKind::CheckBox) gadget->SetBackgroundColour(*colour);
+        if (colour && place.kind != GadgetKind::CheckBox) {
+            gadget->SetBackgroundColour(*colour);
+            if (place.kind == GadgetKind::Label) gadget->SetForegroundColour(LabelTextColour());
+            if (place.kind == GadgetKind::ListBox) gadget->SetForegroundColour(ListTextColour());
+        }
         gadgets_[static_cast<std::size_t>(place.gadget)] = gadget;
     }
 
