@@ -175,8 +175,6 @@ TEST(ExchangeRequest, ContentLengthSaysWhetherTheAnswerIsWhole) {
 }
 
 TEST(ExchangeRequest, ResetBeforeTheWholeAnswerLeavesItIncomplete) {
-    // The server closes with the request unread, which turns its close into
-    // a reset once its bytes are out.
     struct Case {
         const char* label;
         std::string answer;
@@ -192,7 +190,7 @@ TEST(ExchangeRequest, ResetBeforeTheWholeAnswerLeavesItIncomplete) {
         ConnectionScript script;
         script.read = ConnectionScript::Read::Nothing;
         script.answer = {{c.answer, 50ms}};
-        script.end = ConnectionScript::End::CloseAtOnce;
+        script.end = ConnectionScript::End::Reset;
         LoopbackServer server(script);
         const ExchangeResult result = ExchangeRequest(Loopback(server.Port()), Request, Quick);
         EXPECT_FALSE(result.timedOut);

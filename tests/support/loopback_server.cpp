@@ -185,7 +185,10 @@ void LoopbackServer::Serve(loopback::Socket socket, std::size_t index) {
         }
     }
 
-    if (script.end != ConnectionScript::End::CloseAtOnce) {
+    if (script.end == ConnectionScript::End::Reset) {
+        loopback::Reset(socket);
+        socket = loopback::kNoSocket;
+    } else if (script.end != ConnectionScript::End::CloseAtOnce) {
         if (script.end == ConnectionScript::End::Close) {
             loopback::ShutdownSend(socket);
         }

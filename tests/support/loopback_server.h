@@ -37,6 +37,7 @@ struct ConnectionScript {
         Close,        ///< closes its sending side, then waits for the client to close
         HoldOpen,     ///< sends nothing more but keeps the connection open
         CloseAtOnce,  ///< closes without waiting; unread bytes turn it into a reset
+        Reset,        ///< resets the connection (an abortive close) once the answer is out
     };
 
     Read read = Read::HeaderEnd;

@@ -35,6 +35,10 @@ void Close(Socket socket);
 /// Sends a FIN: the peer reads the end of the stream.
 void ShutdownSend(Socket socket);
 
+/// Closes socket with a reset rather than a FIN, whatever was read of it
+/// (an unread-bytes close does not reset on every system: Wine's does not).
+void Reset(Socket socket);
+
 inline constexpr std::ptrdiff_t kWouldBlock = -1;
 inline constexpr std::ptrdiff_t kFailed = -2;
 

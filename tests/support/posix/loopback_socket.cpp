@@ -89,6 +89,12 @@ void Close(Socket socket) {
 
 void ShutdownSend(Socket socket) { ::shutdown(Fd(socket), SHUT_WR); }
 
+void Reset(Socket socket) {
+    const linger abortive{1, 0};
+    ::setsockopt(Fd(socket), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    Close(socket);
+}
+
 std::ptrdiff_t ReceiveNow(Socket socket, char* buffer, std::size_t capacity) {
     for (;;) {
         const ssize_t received = ::recv(Fd(socket), buffer, capacity, MSG_DONTWAIT);

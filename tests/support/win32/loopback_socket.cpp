@@ -140,6 +140,12 @@ void Close(Socket socket) {
 
 void ShutdownSend(Socket socket) { ::shutdown(AsSocket(socket), SD_SEND); }
 
+void Reset(Socket socket) {
+    const linger abortive{1, 0};
+    ::setsockopt(AsSocket(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive);
+    Close(socket);
+}
+
 std::ptrdiff_t ReceiveNow(Socket socket, char* buffer, std::size_t capacity) {
     const int received = ::recv(AsSocket(socket), buffer, static_cast<int>(std::min<std::size_t>(capacity, INT_MAX)), 0);
     if (received >= 0) return received;
