@@ -224,6 +224,11 @@ int RunEdit(const std::string& xmlfile, const ContributionChanges& changes, cons
         if (const auto refused = FileRefusal(*changes.filePath, err)) return *refused;
         if (const auto none = CopyPlace(selected.hostfile, copyPath, err)) return *none;
     }
+    // The record names its new file only once the server has taken it: a
+    // refused upload (a server may keep a stored file from being replaced)
+    // leaves the record naming the file the server still holds.
+    const std::string newFile = selected.file;
+    selected.file = opened.file;
     const RequestAnswer saved = SendSaveRequest(selected, credentials.password, server, environment.timeouts);
     if (const auto failed = Failure(saved, ProtocolTexts::SaveRefused, server, err)) return *failed;
     if (changes.filePath) {
@@ -231,6 +236,12 @@ int RunEdit(const std::string& xmlfile, const ContributionChanges& changes, cons
             err << failed->message << '\n';
             Say(err, CliTexts::ChangedWithoutFile());
             return failed->status;
+        }
+        if (newFile != opened.file) {
+            selected.file = newFile;
+            const RequestAnswer named =
+                SendSaveRequest(selected, credentials.password, server, environment.timeouts);
+            if (const auto failed = Failure(named, ProtocolTexts::SaveRefused, server, err)) return *failed;
         }
     }
     out << EscapeField(selected.xmlfile) << '\t' << EscapeField(selected.hostfile) << '\n';

@@ -53,8 +53,10 @@ int RunAdd(const NewContribution& contribution, const Credentials& credentials, 
 /// with the credentials' password. It must be one's own, as the window's Edit
 /// button is on only for the contributor with the record's password. A
 /// change to the Link category clears the systems, as the form does. A new
-/// file (checked before anything is sent) is uploaded in place of the stored
-/// one once the record is saved. Prints "xmlfile TAB hostfile". Returns ExitOk;
+/// file (checked before anything is sent) is uploaded once the record is
+/// saved, and the record is saved again with the file's name once the server
+/// has taken it (a server may refuse to replace a stored file: the record then
+/// keeps naming the one it holds). Prints "xmlfile TAB hostfile". Returns ExitOk;
 /// ExitUsage for bad input (nothing sent but the list request); ExitNotConnected;
 /// ExitRefused when the list lacks it, it is someone else's, or the server refuses.
 int RunEdit(const std::string& xmlfile, const ContributionChanges& changes, const Credentials& credentials,

@@ -33,8 +33,8 @@ struct CliTexts {
 
     /// The record was changed but its new file did not reach the server.
     static constexpr TextPair ChangedWithoutFile{
-        "La contribution est enregistr\xE9" "e, mais le serveur garde son ancien fichier",
-        "The contribution was saved, but the server keeps its former file"};
+        "La contribution est enregistr\xE9" "e avec son ancien fichier",
+        "The contribution was saved with its former file"};
 
     /// The record was created but its file did not reach the server.
     static std::string CreatedWithoutFile(std::string_view xmlfile) {

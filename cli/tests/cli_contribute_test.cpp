@@ -327,17 +327,27 @@ TEST_F(ContributeTest, EditSendsTheRecordWithOnlyTheGivenChanges) {
 
     // A new file goes up in place of the stored one, under the record's hostfile.
     const std::string path = File("new.zq", "new bytes");
+    // The record names it only once the server has it.
     const CliRun withFile = Run({ListOf(Record("1300000000", "Zo\xE9", "p w&")), Status("200 OK"),
-                                 UploadStatus("201 Created")},
+                                 UploadStatus("201 Created"), Status("200 OK")},
                                 {"edit", "C1300000000.000.xml", "--file", path, "--category", "Tools"});
     ASSERT_EQ(withFile.status, ExitOk) << withFile.err;
-    const std::vector<std::string> sent = Received(3);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_NE(sent[1].find("&file=new.zq&"), std::string::npos) << sent[1];
+    const std::vector<std::string> sent = Received(4);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_NE(sent[1].find("&file=a.zq&"), std::string::npos) << sent[1];
     EXPECT_NE(sent[1].find("&category=C028&"), std::string::npos) << sent[1];
     EXPECT_NE(sent[2].find("filename=\"" + PrivateDir() + "/C1300000000.000.bin\""), std::string::npos);
     EXPECT_NE(sent[2].find("new bytes"), std::string::npos);
+    EXPECT_NE(sent[3].find("&file=new.zq&"), std::string::npos) << sent[3];
     EXPECT_TRUE(test::DirectoryNames(PrivateDir()).empty());
+
+    const CliRun refused = Run({ListOf(Record("1300000000", "Zo\xE9", "p w&")), Status("200 OK"),
+                                UploadStatus("403 Forbidden"), Status("200 OK")},
+                               {"edit", "C1300000000.000.xml", "--file", path});
+    EXPECT_EQ(refused.status, ExitRefused);
+    EXPECT_EQ(refused.err, "The server refused the file of the contribution (status 403)\n"
+                           "The contribution was saved with its former file\n");
+    EXPECT_EQ(Received(3).size(), 3u) << "the record still names a.zq";
 }
 
 TEST_F(ContributeTest, EditRefusals) {

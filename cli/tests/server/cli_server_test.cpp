@@ -148,27 +148,47 @@ TEST_F(CliAgainstZqcServer, ShowAndJsonReadTheServersRecords) {
     }
 }
 
-TEST_F(CliAgainstZqcServer, EditChangesOnlyWhatIsGivenAndReplacesTheFile) {
+TEST_F(CliAgainstZqcServer, EditChangesOnlyWhatIsGivenAndGivesAFileToARecordWithout) {
     test::WriteBytes(files_.File("old.zq"), "old");
     ASSERT_EQ(Call({"add", "--description", "Avant", "--long", "garde", "--tags", "t1", "--os", "linux", "--file",
                     files_.File("old.zq")}).status,
               ExitOk);
-    test::WriteBytes(files_.File("new.zq"), "new\r\nbytes");
-    const CliRun edited = Call({"edit", "C1600000000.000.xml", "--description", "Apr\xC3\xA8s", "--file",
-                                files_.File("new.zq")});
+    const CliRun edited = Call({"edit", "C1600000000.000.xml", "--description", "Apr\xC3\xA8s"});
     ASSERT_EQ(edited.status, ExitOk) << edited.err << server_.Log();
     const CliRun shown = Call({"show", "C1600000000.000.xml"});
-    for (const char* line : {"\nDescription: Apr\xC3\xA8s\n", "\nSystems: linux\n", "\nTags: t1\n", "\nFile: new.zq\n",
+    for (const char* line : {"\nDescription: Apr\xC3\xA8s\n", "\nSystems: linux\n", "\nTags: t1\n", "\nFile: old.zq\n",
                              "\nLong description: garde\n"}) {
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
     }
     EXPECT_EQ(Listed("C1600000000.000.bin"), 1u) << "changed in place, not added";
-    const CliRun fetched = Call({"fetch", "C1600000000.000.bin", "--to", "-"});
-    EXPECT_EQ(fetched.out, "new\r\nbytes");
+
+    // This server keeps a stored file from being replaced: the record goes on
+    // naming the file it holds.
+    test::WriteBytes(files_.File("new.zq"), "new\r\nbytes");
+    const CliRun replaced = Call({"edit", "C1600000000.000.xml", "--file", files_.File("new.zq")});
+    EXPECT_EQ(replaced.status, ExitRefused);
+    EXPECT_NE(Call({"show", "C1600000000.000.xml"}).out.find("\nFile: old.zq\n"), std::string::npos);
+    EXPECT_EQ(Call({"fetch", "C1600000000.000.bin", "--to", "-"}).out, "old");
 
     const CliRun notMine = Call({"edit", kSeeded, "--description", "x"});
     EXPECT_EQ(notMine.status, ExitRefused);
     EXPECT_EQ(notMine.err, "The contribution " + kSeeded + " is not yours\n");
+}
+
+TEST_F(CliAgainstZqcServer, EditGivesTheFileToARecordWhoseUploadWasRefused) {
+    // A server whose limit is below the first file's size refuses its upload.
+    test::ServerProcess small(test::ServerStart{}.With({"--max-upload", "10"}));
+    const auto call = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--server", "127.0.0.1:" + std::to_string(small.Port()), "--lang", "en"});
+        return RunWithInput(args, environment_, "");
+    };
+    test::WriteBytes(files_.File("big.zq"), std::string(11, 'b'));
+    test::WriteBytes(files_.File("small.zq"), "small");
+    ASSERT_EQ(call({"add", "--description", "d", "--file", files_.File("big.zq")}).status, ExitRefused);
+    const CliRun edited = call({"edit", "C1600000000.000.xml", "--file", files_.File("small.zq")});
+    ASSERT_EQ(edited.status, ExitOk) << edited.err << small.Log();
+    EXPECT_NE(call({"show", "C1600000000.000.xml"}).out.find("\nFile: small.zq\n"), std::string::npos);
+    EXPECT_EQ(call({"fetch", "C1600000000.000.bin", "--to", "-"}).out, "small");
 }
 
 TEST_F(CliAgainstZqcServer, SomeoneElsesContributionIsNotRemoved) {
