@@ -142,6 +142,9 @@ void MainWindow::ApplyLanguage() {
 
     if (contributors_->GetCount() > 0) {
         contributors_->SetString(0, ToWx(MainTexts::ContributorAll()));
+        // Selecting the row already selected would leave GTK's closed combo
+        // showing the row's old text.
+        contributors_->SetSelection(wxNOT_FOUND);
         contributors_->SetSelection(0);
     }
 

@@ -73,6 +73,20 @@ TEST_F(WindowTest, FrenchToEnglishRelabelsAllButTheHeaders) {
     EXPECT_EQ(FromWx(window->GetTitle()), "Zorqa Contribution (1.22)");
 }
 
+// The usual case: "Tous" selected when the language changes. The closed combo
+// shows the new text of its row 0.
+TEST_F(WindowTest, ContributorComboShowsTheNewAllAfterASwitch) {
+    FillRecords(3);
+    Open(1);
+    FillLists();
+    ASSERT_EQ(window->contributorCombo().GetSelection(), 0);
+    ASSERT_EQ(FromWx(window->contributorCombo().GetValue()), "Tous");
+    session.preferences.Language = 2;
+    window->ApplyLanguage();
+    EXPECT_EQ(window->contributorCombo().GetSelection(), 0);
+    EXPECT_EQ(FromWx(window->contributorCombo().GetValue()), "Alls");
+}
+
 TEST_F(WindowTest, AutomaticLanguageIsResolvedWhenApplied) {
     Open(2);
     session.preferences.Language = 0;
