@@ -100,11 +100,11 @@ class Server:
 class Program:
     """zqc in a directory of its own, in one language, seen through AT-SPI."""
 
-    def __init__(self, language, theme=None):
+    def __init__(self, language, theme=None, preferences=""):
         self.work = tempfile.mkdtemp(prefix="zqc-a11y.")
         self.server = Server(ARGS.server, self.work)
         with open(os.path.join(self.work, "zqc.prefs"), "wb") as prefs:
-            prefs.write(("[General]\r\nPreferenceLanguage = %d\r\n" % language).encode("cp1252"))
+            prefs.write(("[General]\r\nPreferenceLanguage = %d\r\n%s" % (language, preferences)).encode("cp1252"))
         # The browser: a stand-in that notes the addresses it is given.
         self.opened_path = os.path.join(self.work, "opened")
         bin_dir = os.path.join(self.work, "bin")
@@ -232,6 +232,7 @@ MAIN_GADGETS = [
     (21, 103, CHECK_BOX, "Linux", "Linux"),
     (21, 127, CHECK_BOX, "Mac OSX", "Mac OSX"),
     (10, 575, CHECK_BOX, "Toujours visible", "Stay on top"),
+    (195, 425, Atspi.Role.PANEL, "D\xe9tails de la contribution", "Contribution details"),
     (10, 45, Atspi.Role.LABEL, "Syst\xe9me d'exploitation", "Operating System."),
     (10, 160, Atspi.Role.LABEL, "Contributeurs", "Contributors"),
     (10, 219, Atspi.Role.LABEL, "Cat\xe9gories", "Cat\xe9gories"),

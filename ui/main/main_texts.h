@@ -25,6 +25,8 @@ struct MainTexts {
     static constexpr TextPair ButtonPreferencesTip{"Preference (Ctrl+P)", "Preference (Ctrl+P)"};
     /// What a screen reader calls ButtonReload, which has no tool tip.
     static constexpr TextPair ButtonReloadName{"Recharger la liste", "Reload list"};
+    /// What a screen reader calls DetailsArea.
+    static constexpr TextPair DetailsAreaName{"D\xE9tails de la contribution", "Contribution details"};
     /// ButtonCopy once a contribution whose file can be copied is selected.
     static constexpr TextPair ButtonCopyTipCopyable{"Copie (m\xE9moire et/ou editeur).",
                                                     "Copy (Memory and/or Editor)."};

@@ -11,10 +11,13 @@
 namespace zqc {
 
 void SetAccessibleName(wxWindow& gadget, const wxString& name) {
-    GtkWidget* widget = gadget.GetHandle();
-    if (widget == nullptr || name.empty()) return;
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget)) {
-        atk_object_set_name(accessible, name.utf8_str().data());
+    if (name.empty()) return;
+    // A window of wx's own that scrolls takes the focus in its inner widget.
+    for (GtkWidget* widget : {gadget.m_widget, gadget.m_wxwindow}) {
+        if (widget == nullptr) continue;
+        if (AtkObject* accessible = gtk_widget_get_accessible(widget)) {
+            atk_object_set_name(accessible, name.utf8_str().data());
+        }
     }
 }
 

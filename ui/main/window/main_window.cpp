@@ -167,6 +167,7 @@ void MainWindow::NameGadgets() {
     for (const auto& [box, label] : boxes) SetAccessibleName(*Gadget(box), ToWx(label()));
     // The list, whose rows a reader reads as a table, by the label above it.
     contributions_->SetAccessibleName(ToWx(MainTexts::LabelLast()));
+    SetAccessibleName(*details_, ToWx(MainTexts::DetailsAreaName()));
 }
 
 void MainWindow::CloseEditorAndPreferencesWindows() {
