@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -39,7 +40,14 @@ int main(int argc, char** argv) {
     }
     wxSetAssertHandler(FailOnAssert);
     wxLog::EnableLogging(false);
-    const int result = RUN_ALL_TESTS();
+    // An active loop, as a running program has: wxMSW dispatches the posted
+    // messages of real input (the simulator's clicks and keys) only then.
+    wxGUIEventLoop loop;
+    int result = 0;
+    {
+        wxEventLoopActivator active(&loop);
+        result = RUN_ALL_TESTS();
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
