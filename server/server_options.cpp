@@ -181,8 +181,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             if (!seconds(value, options.http.writeTimeout)) {
                 return refuse("--write-timeout wants seconds above 0 and up to 3600, got " + value);
             }
-        } else if (const auto rate = httpBytes.find(name); rate != httpBytes.end()) {
-            if (!ParseNumber(value, *rate->second) || *rate->second < 1) {
+        } else if (const auto httpBytesOption = httpBytes.find(name); httpBytesOption != httpBytes.end()) {
+            if (!ParseNumber(value, *httpBytesOption->second) || *httpBytesOption->second < 1) {
                 return refuse(name + " wants a number of bytes above 0, got " + value);
             }
         } else if (name == "--request-timeout") {

@@ -243,7 +243,9 @@ TEST_F(RunUploadTest, SendsOnlyTheFileThatWasCheckedIntoItsOwnDirectory) {
         UploadJob run = job;
         std::filesystem::remove(run.sourcePath);
         test::WriteBytes(run.sourcePath, "content");
-        if (c.checkFirst) ASSERT_EQ(CheckUploadFile(run.sourcePath), UploadFileCheck::Fine);
+        if (c.checkFirst) {
+            ASSERT_EQ(CheckUploadFile(run.sourcePath), UploadFileCheck::Fine);
+        }
         if (c.swapForLink) {
             std::filesystem::remove(run.sourcePath);
             std::filesystem::create_symlink(secret, run.sourcePath);
