@@ -452,6 +452,48 @@ class DarkTheme(unittest.TestCase):
                 self.assertGreaterEqual(shot.strongest_contrast(x, y, width, height, background), 4.5)
 
 
+def focus_ring(with_focus, without_focus, area):
+    """The pixels of area that the focus changes, and the strongest contrast of
+    one of them to the area's main colour around it."""
+    x, y, width, height = area
+    places = [(x + i, y + j) for i in range(width) for j in range(height)]
+    counts = {}
+    for place in places:
+        counts[with_focus.pixel(*place)] = counts.get(with_focus.pixel(*place), 0) + 1
+    surroundings = max(counts, key=counts.get)
+    changed = [with_focus.pixel(*place) for place in places if with_focus.pixel(*place) != without_focus.pixel(*place)]
+    return len(changed), max((contrast(pixel, surroundings) for pixel in changed), default=1.0)
+
+
+class KeyboardFocus(unittest.TestCase):
+    def test_the_focus_shows_on_the_list_the_details_and_the_toolbar(self):
+        program = Program(ENGLISH)
+        self.addCleanup(program.stop)
+        xdo("mousemove", 0, 0)
+        table = program.at(program.main, Atspi.Role.TABLE, 195, 95)
+        details = program.at(program.main, Atspi.Role.PANEL, 195, 425)
+        new = program.at(program.main, PUSH_BUTTON, 10, 5)
+        poll("the focus in the list", lambda: has_state(table, Atspi.StateType.FOCUSED))
+        time.sleep(0.3)
+        in_list = Screenshot(program)
+        key("Tab")
+        poll("the focus in the details", lambda: has_state(details, Atspi.StateType.FOCUSED))
+        time.sleep(0.3)
+        in_details = Screenshot(program)
+        for _ in range(2):
+            key("Tab")
+        poll("the focus on New", lambda: has_state(new, Atspi.StateType.FOCUSED))
+        time.sleep(0.3)
+        on_new = Screenshot(program)
+        for name, area, focused, other in (("the list's top row", (195, 95, 585, 22), in_list, in_details),
+                                           ("the details", (195, 425, 585, 130), in_details, in_list),
+                                           ("ButtonNew", (10, 5, 24, 24), on_new, in_details)):
+            with self.subTest(gadget=name):
+                count, strongest = focus_ring(focused, other, area)
+                self.assertGreater(count, 40)
+                self.assertGreaterEqual(strongest, 3.0)
+
+
 class DetailsLink(unittest.TestCase):
     """A Link contribution's address in the details."""
 

@@ -22,6 +22,15 @@ void SetAccessibleName(wxWindow& gadget, const wxString& name);
 /// gadget still exists. Call right after creating the gadget.
 void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void()> open);
 
+/// Gives gadget, a flat image button, a focus ring that stands out from the
+/// window around it (the toolkit's own is faint on GTK).
+void ShowFocusClearly(wxWindow& gadget);
+
+/// The focus rectangles that wx draws itself (the focused row of its report
+/// list, its links) drawn solid and dark.
+/// Once per program, once the toolkit runs.
+void DrawFocusRectsClearly();
+
 /// A report list as a screen reader reads it: a table of its rows, with the
 /// row count, the column headers, each cell's text and the selected row. The
 /// texts are the list's own (GetItemText, what it draws).

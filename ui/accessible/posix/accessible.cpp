@@ -2,6 +2,8 @@
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+#include <wx/dc.h>
+#include <wx/renderer.h>
 #include <wx/window.h>
 
 #include <utility>
@@ -19,6 +21,57 @@ void SetAccessibleName(wxWindow& gadget, const wxString& name) {
             atk_object_set_name(accessible, name.utf8_str().data());
         }
     }
+}
+
+void ShowFocusClearly(wxWindow& gadget) {
+    GtkWidget* widget = gadget.GetHandle();
+    if (widget == nullptr) return;
+    // Adwaita's ring is a dotted line at 30 % of the text colour; this one is
+    // solid black on the white window, inside the button, so nothing moves.
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider,
+                                    "button:focus { outline-style: solid; outline-width: 1px;"
+                                    " outline-color: #000000; outline-offset: -2px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+namespace {
+
+class ClearFocusRenderer final : public wxDelegateRendererNative {
+public:
+    ClearFocusRenderer() : wxDelegateRendererNative(wxRendererNative::GetDefault()) {}
+    void DrawFocusRect(wxWindow*, wxDC& dc, const wxRect& rect, int flags) override { DrawRing(dc, rect, flags); }
+    // The report list draws its focused row's ring with the row.
+    void DrawItemSelectionRect(wxWindow* window, wxDC& dc, const wxRect& rect, int flags) override {
+        wxDelegateRendererNative::DrawItemSelectionRect(window, dc, rect, flags);
+        if ((flags & wxCONTROL_CURRENT) != 0 && (flags & wxCONTROL_FOCUSED) != 0) {
+            DrawRing(dc, wxRect(rect).Deflate(1), flags);
+        }
+    }
+
+private:
+    static void DrawRing(wxDC& dc, const wxRect& rect, int flags) {
+        // Dark blue on the selection's blue (4:1 on Adwaita's), so that the
+        // row still reads as one band of its colour; near black elsewhere.
+        const bool selected = (flags & wxCONTROL_SELECTED) != 0;
+        dc.SetPen(wxPen(selected ? wxColour(0x00, 0x22, 0x55) : wxColour(0x1A, 0x1A, 0x1A)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(rect);
+    }
+};
+
+}  // namespace
+
+void DrawFocusRectsClearly() {
+    // wx deletes the renderer it is given when it ends.
+    static const bool installed = [] {
+        wxRendererNative::Set(new ClearFocusRenderer);
+        return true;
+    }();
+    static_cast<void>(installed);
 }
 
 }  // namespace zqc

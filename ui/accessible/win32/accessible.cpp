@@ -56,6 +56,10 @@ void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void(
 
 namespace zqc {
 
+// Windows draws its controls' focus rectangles itself, as its users know them.
+void ShowFocusClearly(wxWindow&) {}
+void DrawFocusRectsClearly() {}
+
 // The Windows list view tells its rows, columns and selection itself.
 std::unique_ptr<ListAccessible> ExposeReportList(wxListCtrl&, std::function<wxString(long)>,
                                                  std::function<void(long)>) {

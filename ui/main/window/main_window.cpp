@@ -99,6 +99,9 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     BuildContributionColumns();
     SetToolbarTips(buttons_);
     NameGadgets();
+    DrawFocusRectsClearly();
+    for (wxBitmapButton* button : buttons_) ShowFocusClearly(*button);
+    ShowFocusClearly(*buttonReload_);
     checkStayOnTop_->SetValue(true);
 
     normalGeometry_ = wxRect(GetPosition(), GetClientSize());

@@ -4,7 +4,9 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/listbox.h>
+#include <wx/scrolwin.h>
 
 #include <functional>
 #include <initializer_list>
@@ -100,6 +102,21 @@ void MainWindow::BindEvents() {
                 CallAfter([this] { OnContributionListEvent(); });
             });
         }
+    }
+
+    // The details area shows it has the focus with a dark ring inside its edge.
+    details_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(details_);
+        if (!details_->HasFocus()) return;
+        dc.SetPen(wxPen(wxColour(0x1A, 0x1A, 0x1A)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(details_->GetClientSize()).Deflate(1));
+    });
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+        details_->Bind(type, [this](wxFocusEvent& event) {
+            details_->Refresh();
+            event.Skip();
+        });
     }
 
     checkStayOnTop_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ApplyStayOnTop(); });
