@@ -116,7 +116,11 @@ echo "== zqc.exe under Wine driven with real input"
 # (tests/real_input/). ZQC_REAL_INPUT_PENDING names the cases left out until
 # the fix of their known fault lands; by default:
 #   requester-focus: once the file requester of the editor closes, the main
-#   window is active and its list has the focus, not the editor.
+#   window is active and its list has the focus, not the editor. Under Wine
+#   the X window manager chooses the window that gets the focus back, and
+#   openbox passes over the editor since it has no task-bar button (without
+#   wxFRAME_NO_TASKBAR the case passes); Windows gives it back to the owner of
+#   the closed dialog, which is the editor.
 real_input_pending=${ZQC_REAL_INPUT_PENDING-requester-focus}
 started=$(date +%s)
 probe="$work/zqc-probe.exe"
