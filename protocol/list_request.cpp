@@ -41,7 +41,7 @@ std::string ListLoadFailureText(const ListLoadOutcome& outcome, const ServerConf
     const std::string name = HostHeaderValue(server);
     switch (outcome.result) {
         case ListLoadResult::Loaded: return {};
-        case ListLoadResult::NotConnected: return ProtocolTexts::NotConnected();
+        case ListLoadResult::NotConnected: return ProtocolTexts::NotConnectedTo(server);
         case ListLoadResult::TimedOut: return ProtocolTexts::ListTimedOut(name);
         case ListLoadResult::ErrorStatus: return ProtocolTexts::ListErrorStatus(name, outcome.status);
         case ListLoadResult::TooLarge: return ProtocolTexts::ListTooLarge(name);

@@ -12,7 +12,7 @@ void UploadThread(const UploadJob& job, UploadSteps& steps, const UploadOptions&
     switch (result.outcome) {
         case UploadOutcome::NotConnected:
             steps.ShowBusyWindow(true, "");
-            steps.ShowMessage(CommonTexts::MessageTitle(), ProtocolTexts::NotConnected());
+            steps.ShowMessage(CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(job.server));
             break;
         case UploadOutcome::CannotReadFile:
             // Nothing reached the server's files: the list would not change.

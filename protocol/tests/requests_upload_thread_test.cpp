@@ -1,6 +1,7 @@
 // The upload worker's run against a loopback server: which steps it hands to
 // the GUI thread, in which order, and that no working copy is left.
 
+#include "protocol/server_config.h"
 #include "protocol/upload_thread.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +87,11 @@ TEST_F(UploadThreadTest, AnUnreadableFileOrNoServerIsToldWithoutAReload) {
         std::uint16_t port;
         std::string message;
     };
+    const std::uint16_t unused = test::UnusedLoopbackPort();
     const Case cases[] = {
         {"file gone", directory.File("gone.zq"), server.Port(), "message Error: Impossible To Read file"},
-        {"no server", job.sourcePath, test::UnusedLoopbackPort(),
-         "message Information: Unable To connect To the server"},
+        {"no server", job.sourcePath, unused,
+         "message Information: Unable To connect To the server\n" + ServerAddressText(Loopback(unused))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -265,8 +265,8 @@ TEST(ListLoadFailureText, NamesTheServerAndWhatHappenedInBothLanguages) {
         std::string english;
     };
     const Case cases[] = {
-        {{ListLoadResult::NotConnected, 0}, "Impossible de se connecter avec le serveur",
-         "Unable To connect To the server"},
+        {{ListLoadResult::NotConnected, 0}, "Impossible de se connecter avec le serveur\nzorqa.example:8080",
+         "Unable To connect To the server\nzorqa.example:8080"},
         {{ListLoadResult::TimedOut, 0}, "Le serveur zorqa.example:8080 n'a pas r\xE9pondu \xE0 temps",
          "The server zorqa.example:8080 did not answer in time"},
         {{ListLoadResult::ErrorStatus, 502}, "Le serveur zorqa.example:8080 a r\xE9pondu par une erreur (statut 502)",

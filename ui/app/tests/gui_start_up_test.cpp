@@ -370,12 +370,13 @@ TEST_F(StartUpTest, TheFirstDrawingHoldsTheRowsWithTheTopOneSelected) {
 
 TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {
     SetLocale("en_US.UTF-8");
-    MainWindow& window = StartAgainst(test::UnusedLoopbackPort());
+    const std::uint16_t port = test::UnusedLoopbackPort();
+    MainWindow& window = StartAgainst(port);
     Settle();
 
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].title, "Information");
-    EXPECT_EQ(ui_->messages[0].text, "Unable To connect To the server");
+    EXPECT_EQ(ui_->messages[0].text, "Unable To connect To the server\n127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(ui_->messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(ContributionList().GetItemCount(), 0);
     auto* details = Find<wxScrolledWindow>(window, DetailsArea);

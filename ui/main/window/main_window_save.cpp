@@ -60,7 +60,7 @@ MainWindow::SaveOutcome MainWindow::SaveContribution(EditorWindow& editor) {
     });
     if (answer.notConnected) {
         // Nothing reached the server: the form stays as typed, to try again.
-        Tell(&editor, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected());
+        Tell(&editor, CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(session_.server));
         return SaveOutcome::Stopped;
     }
 
@@ -118,7 +118,7 @@ void MainWindow::RemoveContribution() {
                                    session_.server, session_.timeouts);
     });
     if (answer.notConnected) {
-        Tell(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnected());
+        Tell(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(session_.server));
         SetBusy(false);
         return;
     }

@@ -1,6 +1,7 @@
 // ButtonDelete: the question, the removal request, the server's refusals and
 // the reload that shows what the server holds.
 
+#include "protocol/server_config.h"
 #include "core/common_texts.h"
 #include "core/language.h"
 #include "protocol/list.h"
@@ -97,7 +98,7 @@ TEST_F(RemoveTest, NoConnectionIsToldAndEndsTheBusyState) {
     fakeUi->answers = {MessageAnswer::Yes};
     Click(ButtonDelete);
     ASSERT_EQ(fakeUi->messages.size(), 2u);
-    EXPECT_EQ(fakeUi->messages[1].text, "Unable To connect To the server");
+    EXPECT_EQ(fakeUi->messages[1].text, "Unable To connect To the server\n" + ServerAddressText(session.server));
     EXPECT_FALSE(session.state.busy);
     EXPECT_EQ(window->contributionList().RowCount(), 3);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "protocol/server_config.h"
 #include "core/language.h"
 #include "protocol/list.h"
 #include "protocol/upload.h"
@@ -283,7 +284,7 @@ TEST_F(SaveTest, WithoutConnectionTheFormStaysAsTyped) {
     session.server.port = UnusedLoopbackPort();
     PressSave(editor);
     ASSERT_EQ(fakeUi->messages.size(), 1u);
-    EXPECT_EQ(fakeUi->messages[0].text, "Unable To connect To the server");
+    EXPECT_EQ(fakeUi->messages[0].text, "Unable To connect To the server\n" + ServerAddressText(session.server));
     ASSERT_EQ(window->editor(), &editor);
     EXPECT_EQ(FromWx(Text(editor, EditShortDescription).GetValue()), "Horloge <?analogique?>");
     EXPECT_TRUE(session.state.busy);
