@@ -1,7 +1,6 @@
 #include "ui/common/look.h"
 
 #include <wx/fontenum.h>
-#include <wx/platinfo.h>
 
 namespace zqc {
 namespace {
@@ -38,12 +37,6 @@ void CreateFonts() {
     normalFont = MakeFont(10, false, face);
     titleFont = MakeFont(11, true, face);
     linkFont = MakeFont(11, false, face);
-}
-
-wxColour LabelTextColour() {
-    // Adwaita writes labels in its dark grey, Windows in black.
-    if (wxPlatformInfo::Get().GetPortId() == wxPORT_MSW) return *wxBLACK;
-    return wxColour(0x2E, 0x34, 0x36);
 }
 
 wxColour ListTextColour() { return *wxBLACK; }

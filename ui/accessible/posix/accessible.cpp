@@ -28,14 +28,17 @@ void ShowFocusClearly(wxWindow& gadget) {
     if (widget == nullptr) return;
     // Adwaita's ring is a dotted line at 30 % of the text colour; this one is
     // solid black on the white window, inside the button, so nothing moves.
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider,
-                                    "button:focus { outline-style: solid; outline-width: 1px;"
-                                    " outline-color: #000000; outline-offset: -2px; }",
-                                    -1, nullptr);
+    // One style, read once, for every such button.
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made,
+                                        "button:focus { outline-style: solid; outline-width: 1px;"
+                                        " outline-color: #000000; outline-offset: -2px; }",
+                                        -1, nullptr);
+        return made;
+    }();
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 namespace {

@@ -1,0 +1,8 @@
+#include "ui/common/look.h"
+
+namespace zqc {
+
+// Windows writes labels in black.
+wxColour LabelTextColour() { return *wxBLACK; }
+
+}  // namespace zqc
