@@ -494,6 +494,26 @@ class KeyboardFocus(unittest.TestCase):
                 self.assertGreaterEqual(strongest, 3.0)
 
 
+class EditorCheckBoxes(unittest.TestCase):
+    def test_each_os_box_is_named_by_its_own_label(self):
+        for language in (FRENCH, ENGLISH):
+            with self.subTest(language=language):
+                program = Program(language, preferences="[Contributor]\r\nPreferenceUser = Ann\r\n"
+                                                        "PreferencePassword = ann-pw\r\n")
+                self.addCleanup(program.stop)
+                Atspi.Action.do_action(program.at(program.main, PUSH_BUTTON, 10, 5), 0)
+                editor = poll("the editor", lambda: next(
+                    (w for w in children(program.app) if w is not None and w.get_role() == Atspi.Role.FRAME
+                     and w != program.main and has_state(w, Atspi.StateType.SHOWING)), None))
+                boxes = sorted((n for n in descendants(editor) if n.get_role() == CHECK_BOX),
+                               key=lambda n: program.place(n)[0])
+                self.assertEqual([b.get_name() for b in boxes], ["Window", "Linux", "Mac OS"])
+                for box in boxes:
+                    self.assertEqual([label.get_name() for label in
+                                      relation_targets(box, Atspi.RelationType.LABELLED_BY)], [box.get_name()])
+                program.stop()
+
+
 class DetailsLink(unittest.TestCase):
     """A Link contribution's address in the details."""
 

@@ -36,12 +36,12 @@ enum EditorWindowId : int {
     EditTags,
     LabelCompatibility,
     TagFrame,
-    CheckTagWindows,
     LabelTagWindows,
-    CheckTagLinux,
+    CheckTagWindows,
     LabelTagLinux,
-    CheckTagMac,
+    CheckTagLinux,
     LabelTagMac,
+    CheckTagMac,
     ButtonSave,
     ButtonCancel,
 };
@@ -88,12 +88,14 @@ inline constexpr auto EditorGadgetTable = std::to_array<EditorGadgetPlace>({
     {EditTags, EditorGadgetKind::String, 180, 380, 280, 22, std::nullopt},
     {LabelCompatibility, EditorGadgetKind::Label, 10, 413, 300, 22, EditorTexts::LabelCompatibility},
     {TagFrame, EditorGadgetKind::GroupBox, 10, 430, 460, 45, std::nullopt},
-    {CheckTagWindows, EditorGadgetKind::CheckBox, 20, 450, 13, 13, std::nullopt},
+    // Each label before its box: the toolkit ties a label to the gadget built
+    // after it, which is what a screen reader names that gadget by.
     {LabelTagWindows, EditorGadgetKind::Label, 45, 448, 100, 22, EditorTexts::LabelTagWindows},
-    {CheckTagLinux, EditorGadgetKind::CheckBox, 150, 450, 13, 13, std::nullopt},
+    {CheckTagWindows, EditorGadgetKind::CheckBox, 20, 450, 13, 13, std::nullopt},
     {LabelTagLinux, EditorGadgetKind::Label, 175, 448, 100, 22, EditorTexts::LabelTagLinux},
-    {CheckTagMac, EditorGadgetKind::CheckBox, 280, 450, 13, 13, std::nullopt},
+    {CheckTagLinux, EditorGadgetKind::CheckBox, 150, 450, 13, 13, std::nullopt},
     {LabelTagMac, EditorGadgetKind::Label, 305, 448, 100, 22, EditorTexts::LabelTagMac},
+    {CheckTagMac, EditorGadgetKind::CheckBox, 280, 450, 13, 13, std::nullopt},
     {ButtonSave, EditorGadgetKind::Button, 280, 480, 80, 22, EditorTexts::ButtonSave},
     {ButtonCancel, EditorGadgetKind::Button, 380, 480, 80, 22, EditorTexts::ButtonCancel},
 });

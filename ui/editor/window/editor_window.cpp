@@ -14,6 +14,7 @@
 
 #include "core/common_texts.h"
 #include "core/text.h"
+#include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
@@ -161,6 +162,10 @@ void EditorWindow::BuildGadgets(const std::string& user) {
     tagWindows_ = static_cast<wxCheckBox*>(&Gadget(CheckTagWindows));
     tagLinux_ = static_cast<wxCheckBox*>(&Gadget(CheckTagLinux));
     tagMac_ = static_cast<wxCheckBox*>(&Gadget(CheckTagMac));
+    // A check box without caption, named for screen readers by its label.
+    SetAccessibleName(*tagWindows_, ToWx(EditorTexts::LabelTagWindows()));
+    SetAccessibleName(*tagLinux_, ToWx(EditorTexts::LabelTagLinux()));
+    SetAccessibleName(*tagMac_, ToWx(EditorTexts::LabelTagMac()));
 
     // Filled without events: ChangeValue and the plain setters raise none.
     user_->ChangeValue(ToWx(user));
