@@ -6,6 +6,7 @@
 
 #include <wx/listbox.h>
 
+#include "protocol/server_config.h"
 #include "protocol/list.h"
 #include "tests/support/gui/gui_test.h"
 #include "tests/support/loopback_server.h"
@@ -62,7 +63,7 @@ TEST_F(LoadTest, UnreachableServerTellsOnceAndLeavesOnlyReloadUsable) {
     PumpEvents();
     ASSERT_EQ(fakeUi->messages.size(), 1u);
     EXPECT_EQ(fakeUi->messages[0].title, "Information");
-    EXPECT_EQ(fakeUi->messages[0].text, "Impossible de se connecter avec le serveur");
+    EXPECT_EQ(fakeUi->messages[0].text, "Impossible de se connecter avec le serveur\n" + ServerAddressText(session.server));
     EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(window->contributionList().GetItemCount(), 0);
     EXPECT_TRUE(session.state.busy);
