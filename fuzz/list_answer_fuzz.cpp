@@ -78,8 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = zqc::ListLoadFailureText(outcome, server);
     Require(text.empty() == (outcome.result == zqc::ListLoadResult::Loaded), "a message for every failure");
     const bool named = text.find("fuzz.invalid:8080") != std::string::npos;
-    Require(named == (outcome.result != zqc::ListLoadResult::Loaded &&
-                      outcome.result != zqc::ListLoadResult::NotConnected),
-            "the server named when it answered");
+    Require(named == (outcome.result != zqc::ListLoadResult::Loaded), "the server named in every failure");
     return 0;
 }
