@@ -1,6 +1,4 @@
 #!/usr/bin/env bash
-# >>> NOTE TO THE HELPER WORKING ON THIS FILE (from the lead, delete this line and the next once read): your brief left out the project rules.
-# >>> Read /work/briefs/common.md NOW and follow it (commit only your own files, no spec mentions, tests paragraph, deadline 13:50 UTC).
 # Builds wxWidgets 3.2 for MSW (i686-w64-mingw32, static) from Debian's own
 # source package, with the libpng and expat it needs, into a cache outside the
 # work tree:
