@@ -51,10 +51,26 @@ std::string Words(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-// A whole HTTP response as the server sends it for a large library; with
-// shortTexts, the descriptions and tags are a few words (for the largest
-// libraries, whose refill does not read them).
-std::string BuildListAnswer(int recordCount, bool shortTexts = false) {
+// The lengths of a record's free texts: long ones (about 420 bytes a record),
+// the sample library's (about 190 bytes) and a few words (about 150 bytes, for
+// the largest libraries, whose refill does not read them).
+enum class Shape : int { Long, Sample, Short };
+
+struct TextLengths {
+    std::size_t description, longMin, longMax, tags;
+};
+
+TextLengths LengthsOf(Shape shape) {
+    switch (shape) {
+        case Shape::Long: return {40, 100, 400, 24};
+        case Shape::Sample: return {28, 20, 76, 12};
+        case Shape::Short: return {12, 16, 16, 8};
+    }
+    return {};
+}
+
+// A whole HTTP response as the server sends it for a large library.
+std::string BuildListAnswer(int recordCount, Shape shape = Shape::Long) {
     std::mt19937 random(20110313);
     const std::vector<std::string> contributors = ContributorPool(random);
     const char* files[] = {"sprite_demo.zq", "Window.ZQ", "gadgets.zqi", "pack.zip", "manual.pdf",
@@ -68,13 +84,14 @@ std::string BuildListAnswer(int recordCount, bool shortTexts = false) {
     std::uniform_int_distribution<std::size_t> pickContributor(0, contributors.size() - 1);
     std::uniform_int_distribution<std::size_t> pickCategory(0, CategoryTable.size() - 1);
     std::uniform_int_distribution<std::size_t> pickFile(0, std::size(files) - 1);
-    std::uniform_int_distribution<std::size_t> longLength(100, 400);
+    const TextLengths lengths = LengthsOf(shape);
+    std::uniform_int_distribution<std::size_t> longLength(lengths.longMin, lengths.longMax);
     std::uniform_int_distribution<int> coin(0, 1);
 
     std::string answer =
         "HTTP/1.1 200 OK\r\nDate: Sun, 13 Mar 2011 07:10:00 GMT\r\nServer: Apache/2.2.16 (Debian)\r\n"
         "Content-Type: text/html; charset=iso-8859-1\r\nConnection: close\r\n\r\n";
-    answer.reserve(static_cast<std::size_t>(recordCount) * (shortTexts ? 200 : 480));
+    answer.reserve(static_cast<std::size_t>(recordCount) * (lengths.longMax + 200));
     for (std::int64_t stamp : stamps) {
         const std::string digits = std::to_string(stamp);
         const CategoryTableRow& category = CategoryTable[pickCategory(random)];
@@ -90,10 +107,10 @@ std::string BuildListAnswer(int recordCount, bool shortTexts = false) {
             "pw" + std::to_string(stamp % 9973),
             coin(random) ? "4.60" : "4.51",
             " ",
-            Words(random, shortTexts ? 12 : 40),
-            Words(random, shortTexts ? 16 : longLength(random)),
+            Words(random, lengths.description),
+            Words(random, longLength(random)),
             std::string(category.code),
-            Words(random, shortTexts ? 8 : 24),
+            Words(random, lengths.tags),
             std::to_string(coin(random)),
             std::to_string(coin(random)),
             std::to_string(coin(random)),
@@ -109,13 +126,17 @@ std::string BuildListAnswer(int recordCount, bool shortTexts = false) {
     return answer;
 }
 
-const std::string& ListAnswer() {
-    static const std::string answer = BuildListAnswer(BenchRecordCount);
+const std::string& ListAnswer(Shape shape = Shape::Long, int records = BenchRecordCount) {
+    static std::map<std::pair<Shape, int>, std::string> answers;
+    std::string& answer = answers[{shape, records}];
+    if (answer.empty()) answer = BuildListAnswer(records, shape);
     return answer;
 }
 
+// Arguments: the shape of the records and their count.
 void BM_ParseAndSort(benchmark::State& state) {
-    const std::string& answer = ListAnswer();
+    const auto records = static_cast<int>(state.range(1));
+    const std::string& answer = ListAnswer(static_cast<Shape>(state.range(0)), records);
     auto library = std::make_unique<ContributionLibrary>();
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,17 +150,26 @@ void BM_ParseAndSort(benchmark::State& state) {
         benchmark::DoNotOptimize(library->Contributions.Facts().data());
         benchmark::DoNotOptimize(library->contributors.data());
     }
-    if (library->ContributionCount() != BenchRecordCount) state.SkipWithError("wrong record count");
-    state.counters["records"] = library->ContributionCount();
+    if (library->ContributionCount() != records) state.SkipWithError("wrong record count");
+    state.counters["bytesPerRecord"] = static_cast<double>(answer.size()) / records;
+    state.counters["usPerRecord"] = benchmark::Counter(static_cast<double>(records) * 1e-6,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
     state.counters["contributors"] = static_cast<double>(library->contributors.size());
     state.counters["codeOnly"] = library->CodeOnlyCount;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
 }
-BENCHMARK(BM_ParseAndSort)->Unit(benchmark::kMillisecond);
+// The 420-byte records at 100,000, then the sample library's shape at three sizes.
+void ListCases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"shape", "records"});
+    bench->Args({static_cast<int>(Shape::Long), BenchRecordCount});
+    for (const int records : {10'000, 100'000, 1'000'000}) bench->Args({static_cast<int>(Shape::Sample), records});
+}
+BENCHMARK(BM_ParseAndSort)->Apply(ListCases)->Unit(benchmark::kMillisecond);
 
 // The floor: reading every byte once and classifying it.
 void BM_ScanSeparators(benchmark::State& state) {
-    const std::string& answer = ListAnswer();
+    const std::string& answer = ListAnswer(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         std::size_t records = 0;
         std::size_t fields = 0;
@@ -152,8 +182,7 @@ void BM_ScanSeparators(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
 }
-BENCHMARK(BM_ScanSeparators)->Unit(benchmark::kMillisecond);
-
+BENCHMARK(BM_ScanSeparators)->Apply(ListCases)->Unit(benchmark::kMillisecond);
 
 // A load over a library that holds the same records already: the old ones are
 // freed inside the load, as a Reload does.
@@ -216,7 +245,7 @@ const ContributionLibrary& RefillLibrary(int records) {
         library = std::make_unique<ContributionLibrary>();
         CopyCategoryTable(library->categories);
         ResetCounts(*library);
-        ApplyListAnswer(*library, BuildListAnswer(records, records > BenchRecordCount));
+        ApplyListAnswer(*library, BuildListAnswer(records, records > BenchRecordCount ? Shape::Short : Shape::Long));
     }
     return *library;
 }

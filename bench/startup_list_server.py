@@ -2,10 +2,12 @@
 """A list server for bench/startup_paint.sh: answers every request on
 127.0.0.1 with one list answer of RECORDS records, then closes, as the
 contribution server does. DELAY_MS holds each answer back that long after its
-request came, as a distant server's round trips and work would. Prints its
-port on the first line once it listens.
+request came, as a distant server's round trips and work would. With
+"varied", one record in three is not for Windows and one in two is for Linux,
+so that the system filters change the list's rows. Prints its port on the
+first line once it listens.
 
-usage: startup_list_server.py [RECORDS [DELAY_MS]]
+usage: startup_list_server.py [RECORDS [DELAY_MS [varied]]]
 """
 import socket
 import sys
@@ -13,13 +15,14 @@ import threading
 import time
 
 
-def list_answer(records):
+def list_answer(records, varied=False):
     pieces = []
     for i in range(records):
+        tags = [str(int(i % 3 != 0)), str(i % 2), "0"] if varied else ["1", "0", "0"]
         stamp = 1300000000 + i * 60
         fields = [f"C{stamp}.000.xml", "000", f"C{stamp}.000.bin", "0", f"file{i}.zq", str(stamp),
-                  f"user{i % 37}", "pw", "4.60", " ", f"Contribution {i}", "Long description", "C013", "tag",
-                  "1", "0", "0", ""]
+                  f"user{i % 37}", "pw", "4.60", " ", f"Contribution {i}", "Long description", "C013",
+                  "tag"] + tags + [""]
         pieces.append("\xaf".join(fields) + "\xa4")
     head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\n"
     return (head + "".join(pieces)).encode("latin-1")
@@ -44,7 +47,7 @@ def serve(connection, answer, delay=0):
 
 
 def main():
-    answer = list_answer(int(sys.argv[1]) if len(sys.argv) > 1 else 1000)
+    answer = list_answer(int(sys.argv[1]) if len(sys.argv) > 1 else 1000, sys.argv[3:4] == ["varied"])
     delay = (int(sys.argv[2]) if len(sys.argv) > 2 else 0) / 1000
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))

@@ -21,7 +21,7 @@ server_packages=(
 desktop_packages=(
   clang libclang-rt-14-dev
   libsecret-tools gnome-keyring dbus
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libxtst-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libxtst-dev libxdamage-dev
   xvfb xauth openbox x11-utils x11-apps xdotool xclip imagemagick librsvg2-bin
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   fonts-liberation fonts-dejavu-core
