@@ -3,13 +3,17 @@
 # requests per second with keep-alive and with a new connection per request
 # (what the client does), measured by wrk, and their ratio.
 # The two run in turn, ROUNDS times, and the medians are compared, so that a
-# burst of other work on the machine does not decide the ratio.
-#   bench/server_vs_nginx.sh [BUILD_DIR] [SECONDS] [THREADS] [ROUNDS]
+# burst of other work on the machine does not decide the ratio. RECORDS is the
+# library's size: the sample library (60) or a made-up one of that many
+# records; the larger answers get fewer connections and a longer timeout, so
+# that both servers finish every request.
+#   bench/server_vs_nginx.sh [BUILD_DIR] [SECONDS] [THREADS] [ROUNDS] [RECORDS]
 set -euo pipefail
 build=${1:-build-bench}
 seconds=${2:-5}
 threads=${3:-8}
 rounds=${4:-5}
+records=${5:-60}
 server="$build/server/zqc-server"
 for tool in nginx wrk curl; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/bench.sh installs it)" >&2; exit 1; }
@@ -27,14 +31,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ "$records" != 60 ]; then
+  # A made-up library: the sample's fields, one block per record.
+  mkdir -p "$work/seed"
+  python3 - "$records" >"$work/seed/contributions.txt" <<'PY'
+import sys
+for i in range(int(sys.argv[1])):
+    print("==\nstamp: %d\ncontributor: user%d\npassword: pw%d\nfile: file%d.zq\ncategory: C%03d\n"
+          "zqversion: 4.60\nos: windows%s\ntags: demo list\nshort: Contribution number %d\n"
+          "long: A made-up contribution for the load figures." % (1300000000 + 60 * i, i % 37, i % 37, i,
+                                                                   1 + i % 33, " linux" if i % 2 else "", i))
+PY
+  seed="$work/seed"
+fi
+# Room for every answer wrk keeps on its way: one address asks them all.
 "$server" --listen 127.0.0.1:0 --data "$work/data" --seed --seed-dir "$seed" --threads "$threads" \
+  --max-connections 1024 --max-connections-per-address 512 --max-connections-per-prefix 512 \
+  --pinned-bytes-per-address 4294967296 --pinned-bytes-per-prefix 4294967296 --pinned-bytes 4294967296 \
   >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
-for _ in $(seq 100); do grep -q 'listening on' "$work/server.out" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 1200); do grep -q 'listening on' "$work/server.out" 2>/dev/null && break; sleep 0.05; done
 server_port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
 path=/zqc/zqcxmllist.php
 mkdir -p "$work/www/zqc" "$work/logs"
 curl -sf "http://127.0.0.1:$server_port$path" -o "$work/www$path"
+answer_bytes=$(stat -c %s "$work/www$path")
+# 64 connections for small answers; fewer for large ones, each with time to come whole.
+connections=64
+timeout=2s
+if [ "$answer_bytes" -gt 1000000 ]; then connections=8; timeout=30s; fi
 
 nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # As the server does, nginx writes one log line per request.
@@ -63,7 +88,7 @@ cmp -s "$work/www$path" "$work/from-nginx" || { echo "nginx serves other bytes t
 rate() {  # URL [wrk options...]: requests per second; stops on any error answer
   local url=$1 report
   shift
-  report=$(wrk -t4 -c64 -d"${seconds}s" "$@" "$url")
+  report=$(wrk -t4 -c"$connections" -d"${seconds}s" --timeout "$timeout" "$@" "$url")
   if grep -q -e 'Non-2xx' -e 'Socket errors' <<<"$report"; then
     echo "errors from $url:" >&2
     echo "$report" >&2
@@ -72,7 +97,8 @@ rate() {  # URL [wrk options...]: requests per second; stops on any error answer
   sed -n 's/^Requests\/sec: *\([0-9.]*\)/\1/p' <<<"$report"
 }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-echo "list answer: $(stat -c %s "$work/www$path") bytes; $threads threads each; wrk -t4 -c64 -d${seconds}s," \
+echo "list answer: $records records, $answer_bytes bytes; $threads threads each; wrk -t4 -c$connections" \
+  "-d${seconds}s --timeout $timeout," \
   "$rounds rounds in turn, medians"
 printf '%-28s %12s %12s %7s\n' mode zqc-server nginx ratio
 for mode in keep-alive close; do

@@ -35,6 +35,21 @@ if [ -x build-bench/ui/app/zqc ] && [ -x build-bench/bench/minimal_list_frame ];
   bash bench/startup_paint.sh build-bench 31 1000
 fi
 
+# Click to repaint: an XTest click on the Windows check box to the list's
+# repainted rows (damage reports) at 10,000, 100,000 and 1,000,000 records.
+if [ -x build-bench/ui/app/zqc ] && [ -x build-bench/bench/damage_probe ]; then
+  echo "== click_repaint"
+  bash bench/click_repaint.sh build-bench 15
+fi
+
+# zqc-cli categories and fetch against curl as whole processes, in turn, from
+# one loopback server: short records at 10,000, 100,000 and 1,000,000, files
+# of 1 and 16 MiB.
+if [ -x build-bench/cli/zqc-cli ]; then
+  echo "== cli_vs_curl"
+  python3 bench/cli_vs_curl.py build-bench
+fi
+
 # A 100,000-record list answer from loopback: zqc-cli categories against
 # curl (time and peak memory), and zqc's memory with the library loaded.
 if [ -x build-bench/cli/zqc-cli ] && [ -x build-bench/ui/app/zqc ]; then
@@ -69,7 +84,7 @@ if [ "${#server_tools[@]}" -gt 0 ]; then
 fi
 if [ -x build-bench/server/zqc-server ]; then
   echo "== server_vs_nginx"
-  bash bench/server_vs_nginx.sh build-bench
+  for records in 60 10000 100000; do bash bench/server_vs_nginx.sh build-bench 5 8 5 "$records"; done
   echo "== server_flood"
   python3 bench/server_flood.py build-bench/server/zqc-server
   echo "== server_hostile"

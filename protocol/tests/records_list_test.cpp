@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "protocol/contribution.h"
 #include "protocol/list.h"
 #include "protocol/tests/protocol_test_support.h"
@@ -375,6 +377,39 @@ TEST_F(ListAnswerTest, CodeOnlyCountFollowsTheFileExtension) {
     // Every load counts afresh.
     Load(answer);
     EXPECT_EQ(library.CodeOnlyCount, 3);
+}
+
+// Large lists take another sort than small ones: hundreds of hostfiles that
+// differ in case only, around A to Z ('@', '[', '`', '{', accented capitals),
+// after a shared head of sixteen bytes, or as prefixes, must come out as a
+// plain stable sort by the case-blind comparison puts them.
+TEST_F(ListAnswerTest, LargeListsSortAsTheCaseBlindComparisonDoes) {
+    const std::vector<std::string> stems = {
+        "", "a", "A", "b", "@", "[", "`", "{", "\xC9t\xE9", "\xE9t\xE9", "Z", "z", "\x7F", "~",
+        "C1300000000.000.bin", "c1300000000.000.BIN", "C1300000000.000.bin2", "C1300000000.000.bi",
+        "C1300000000.000.bin\xC1", "C1300000000.000.bina", "C1300000000.000.binA", "C130000000",
+        "sixteen bytes ok", "Sixteen Bytes OK", "sixteen bytes ok!", "sixteen bytes o"};
+    std::vector<std::pair<std::string, std::string>> expected;  // hostfile, xmlfile
+    std::string answer;
+    for (int i = 0; i < 600; ++i) {
+        AnswerFields fields = SampleFields(std::to_string(1300000000 + i));
+        // Spread each stem over the list, with a number after some of them.
+        const std::string& stem = stems[static_cast<std::size_t>(i * 7) % stems.size()];
+        fields[Hostfile] = i % 3 == 0 ? stem : stem + std::to_string(i % 11);
+        expected.emplace_back(fields[Hostfile], fields[Xmlfile]);
+        answer += Piece(fields);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return CompareIgnoreAsciiCase(a.first, b.first) < 0;
+    });
+    Load(answer);
+
+    ASSERT_EQ(library.ContributionCount(), 600);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Contribution record = library.Contributions[i];
+        ASSERT_EQ(record.hostfile, expected[i].first) << "at " << i;
+        ASSERT_EQ(record.xmlfile, expected[i].second) << "at " << i;  // the record, not only its hostfile
+    }
 }
 
 TEST_F(ListAnswerTest, ContributorsAreDistinctExactNamesKeptAcrossLoads) {
