@@ -56,16 +56,16 @@ ContributionRecord SampleRecord(long long stamp) {
     record[FieldLdescription] = "Une description longue,\r\nsur plusieurs lignes,\r\npour peser comme les vraies.";
     record[FieldCategory] = "C0" + std::to_string(10 + stamp % 23);
     record[FieldTags] = "essai charge";
-    record[FieldTagwindow] = "1";
-    record[FieldTaglinux] = stamp % 2 ? "1" : "0";
-    record[FieldTagmac] = "0";
+    record[FieldTagWindow] = "1";
+    record[FieldTagLinux] = stamp % 2 ? "1" : "0";
+    record[FieldTagMac] = "0";
     return record;
 }
 
 std::string CreateRequestFor(const ServerConfig& config, const ContributionRecord& record) {
-    std::vector<QueryPair> pairs = {{"version", "125"}};
+    std::vector<QueryPair> pairs = {{VersionKey, std::string(CreateQueryVersion)}};
     for (std::size_t i = 0; i < RecordFieldCount; ++i) pairs.push_back({RecordKeys[i], record[i]});
-    return BuildQueryRequest(config, "/zqc/zqcxmlcreate.php?", pairs, false);
+    return BuildQueryRequest(config, std::string(CreatePath) + QueryMark, pairs, false);
 }
 
 std::string Exchange(const ServerConfig& config, const std::string& request) {

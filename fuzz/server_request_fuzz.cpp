@@ -37,6 +37,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zqc;
 using namespace zqc::server;
 
 void Require(bool condition, const char* what) {
@@ -185,7 +186,7 @@ bool StatusAllowed(const HttpRequest& request, int status) {
     if (path == UploadPath) return post ? OneOf(status, {201, 400, 403, 413}) : status == 405;
     if (path == RemovePath) return post ? OneOf(status, {200, 400, 403, 404}) : status == 405;
     if (path == ViewPath) return (get || post) ? OneOf(status, {200, 400, 404}) : status == 405;
-    if (path.starts_with(FilesPrefix)) return get ? OneOf(status, {200, 404}) : status == 405;
+    if (path.starts_with(FilesPath)) return get ? OneOf(status, {200, 404}) : status == 405;
     return status == 404;
 }
 
@@ -261,7 +262,7 @@ void CheckRequest(ContributionStore& store, RequestHandler& handler, Model& mode
         Require(after.size() + 1 == before.size(), "a removal removes one record");
         const std::string hostfile = (*old)[FieldHostfile];
         model.files.erase(*xmlfile);
-        const HttpResponse gone = Serve(handler, {"GET", std::string(FilesPrefix) + hostfile, "", ""});
+        const HttpResponse gone = Serve(handler, {"GET", std::string(FilesPath) + hostfile, "", ""});
         Require(gone.status == 404, "a removed record's file goes with it");
     } else {
         Require(after == before, "a refused or reading request changes no record");
@@ -287,8 +288,8 @@ void CheckRequest(ContributionStore& store, RequestHandler& handler, Model& mode
     }
 
     // Every hostfile serves exactly its stored file, through both paths.
-    if (path.starts_with(FilesPrefix) && request.method == "GET") {
-        const Record* owner = FindBy(after, FieldHostfile, path.substr(FilesPrefix.size()));
+    if (path.starts_with(FilesPath) && request.method == "GET") {
+        const Record* owner = FindBy(after, FieldHostfile, path.substr(FilesPath.size()));
         const auto file = owner ? model.files.find((*owner)[FieldXmlfile]) : model.files.end();
         if (file == model.files.end()) {
             Require(status == 404, "no file where none is stored");

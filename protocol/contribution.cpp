@@ -51,6 +51,17 @@ const std::array<CategoryTableRow, 36> CategoryTable = {{
 
 namespace {
 
+// The member of Contribution that holds each field's text, by position; the
+// date is kept as its number.
+constexpr std::array<std::string_view Contribution::*, RecordFieldCount> ContributionTexts = {
+    &Contribution::xmlfile,     &Contribution::xmlsubv,      &Contribution::hostfile,
+    &Contribution::download,    &Contribution::file,         nullptr,
+    &Contribution::contributor, &Contribution::password,     &Contribution::zqversion,
+    &Contribution::osx,         &Contribution::sdescription, &Contribution::ldescription,
+    &Contribution::category,    &Contribution::tags,         &Contribution::tagwindow,
+    &Contribution::taglinux,    &Contribution::tagmac,       &Contribution::zqpostlink,
+};
+
 std::string_view UnescapedOr(const std::string& unescaped, const UnescapedSpan& span, std::string_view raw) {
     if (span.offset == UnescapedSpan::NotUnescaped) return raw;
     return std::string_view(unescaped).substr(span.offset, span.size);
@@ -61,7 +72,7 @@ std::string_view UnescapedOr(const std::string& unescaped, const UnescapedSpan& 
 Contribution ContributionRecords::operator[](std::size_t index) const {
     const StoredRecord& stored = storage_.records[index];
     // The fields in answer order; those the piece lacks stay empty.
-    std::array<std::string_view, 18> fields{};
+    std::array<std::string_view, RecordFieldCount> fields{};
     std::size_t present = 0;
     const char* cursor = storage_.text.data() + stored.start;
     const char* const end = cursor + stored.size;
@@ -74,25 +85,10 @@ Contribution ContributionRecords::operator[](std::size_t index) const {
     }
 
     Contribution record;
-    record.xmlfile = fields[0];
-    record.xmlsubv = fields[1];
-    record.hostfile = fields[2];
-    record.download = fields[3];
-    record.file = fields[4];
-    constexpr std::size_t dateField = 5;
-    if (present > dateField) record.date = stored.date;
-    record.contributor = fields[6];
-    record.password = fields[7];
-    record.zqversion = fields[8];
-    record.osx = fields[9];
-    record.sdescription = fields[10];
-    record.ldescription = fields[11];
-    record.category = fields[12];
-    record.tags = fields[13];
-    record.tagwindow = fields[14];
-    record.taglinux = fields[15];
-    record.tagmac = fields[16];
-    record.zqpostlink = fields[17];
+    for (std::size_t field = 0; field < RecordFieldCount; ++field) {
+        if (field != FieldDate) record.*ContributionTexts[field] = fields[field];
+    }
+    if (present > FieldDate) record.date = stored.date;
     if (stored.unescaped != StoredRecord::NoUnescapedFields) {
         const UnescapedFields& copies = storage_.unescapedFields[stored.unescaped];
         record.contributor = UnescapedOr(storage_.unescaped, copies.contributor, record.contributor);

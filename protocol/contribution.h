@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/wire_format.h"
+
 namespace zqc {
 
 /// One contribution as the server lists it: views into the text of the
@@ -229,6 +231,16 @@ struct SelectedContribution {
     std::string taglinux = " ";
     std::string tagmac = " ";
     std::string zqpostlink;
+};
+
+/// The member of SelectedContribution that holds each record field, by position.
+inline constexpr std::array<std::string SelectedContribution::*, RecordFieldCount> SelectedFields = {
+    &SelectedContribution::xmlfile,     &SelectedContribution::xmlsubv,      &SelectedContribution::hostfile,
+    &SelectedContribution::download,    &SelectedContribution::file,         &SelectedContribution::date,
+    &SelectedContribution::contributor, &SelectedContribution::password,     &SelectedContribution::zqversion,
+    &SelectedContribution::osx,         &SelectedContribution::sdescription, &SelectedContribution::ldescription,
+    &SelectedContribution::category,    &SelectedContribution::tags,         &SelectedContribution::tagwindow,
+    &SelectedContribution::taglinux,    &SelectedContribution::tagmac,       &SelectedContribution::zqpostlink,
 };
 
 /// Copies the code and name of every CategoryTable row into entries 2 to 37.

@@ -17,20 +17,6 @@ namespace zqc {
 
 namespace {
 
-enum AnswerField : std::size_t {
-    FieldHostfile = 2,
-    FieldFile = 4,
-    FieldDate = 5,
-    FieldContributor = 6,
-    FieldPassword = 7,
-    FieldCategory = 12,
-    FieldTags = 13,
-    FieldTagWindow = 14,
-    FieldTagLinux = 15,
-    FieldTagMac = 16,
-    AnswerFieldCount = 18,
-};
-
 // The records are the body of the HTTP response; the status line and headers
 // would otherwise be glued to the first record's xmlfile. A line that holds
 // only a CR counts as empty, so CR LF CR LF and LF LF both end the header.
@@ -115,7 +101,7 @@ public:
 
     // Parses the piece at [start, stop) of the storage's text into one more
     // record, given the places of its first field separators (at most
-    // AnswerFieldCount); with entries, also its sort entry.
+    // RecordFieldCount); with entries, also its sort entry.
     void Parse(std::size_t start, std::size_t stop, const std::uint32_t* separators, std::size_t separatorCount,
                std::vector<SortEntry>* entries) {
         const std::string_view text(storage_.text);
@@ -126,9 +112,9 @@ public:
         record.size = static_cast<std::uint32_t>(stop - start);
 
         // Pieces that lack fields leave those empty.
-        std::array<std::string_view, AnswerFieldCount> fields{};
+        std::array<std::string_view, RecordFieldCount> fields{};
         std::size_t fieldStart = start;
-        for (std::size_t field = 0; field < AnswerFieldCount && field <= separatorCount; ++field) {
+        for (std::size_t field = 0; field < RecordFieldCount && field <= separatorCount; ++field) {
             const std::size_t fieldEnd = field < separatorCount ? separators[field] : stop;
             fields[field] = text.substr(fieldStart, fieldEnd - fieldStart);
             fieldStart = fieldEnd + 1;
@@ -244,7 +230,7 @@ void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& sto
     storage.records.reserve(count);
     storage.facts.reserve(count);
     if (entries != nullptr) entries->reserve(count);
-    std::array<std::uint32_t, AnswerFieldCount> separators{};
+    std::array<std::uint32_t, RecordFieldCount> separators{};
     std::size_t separatorCount = 0;
     std::size_t pieceStart = body;
     ForEachSeparator(text, body, [&](std::size_t position, char separator) {
@@ -287,11 +273,11 @@ void Reorder(ContributionRecords::Storage& storage, const std::vector<SortEntry>
     PutInOrder(storage.facts, entries);
 }
 
-// The hostfile of a stored record: answer field 3 of its piece.
+// The hostfile of a stored record, a field of its piece.
 std::string_view StoredHostfile(std::string_view text, const StoredRecord& record) {
     const std::string_view piece = text.substr(record.start, record.size);
     std::size_t start = 0;
-    for (int skipped = 0; skipped < 2; ++skipped) {
+    for (std::size_t skipped = 0; skipped < FieldHostfile; ++skipped) {
         const std::size_t stop = piece.find(FieldSeparator, start);
         if (stop == std::string_view::npos) return piece.substr(0, 0);
         start = stop + 1;

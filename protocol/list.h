@@ -14,11 +14,10 @@
 #include "protocol/contribution.h"
 #include "protocol/server_config.h"
 #include "protocol/transport.h"
+#include "protocol/wire_format.h"
 
 namespace zqc {
 
-inline constexpr char RecordSeparator = '\xA4';
-inline constexpr char FieldSeparator = '\xAF';
 /// The most records one list answer may make; an answer with more is refused
 /// whole, so that no server can make the client hold more than that.
 inline constexpr std::size_t MaxListRecords = 1'000'000;

@@ -11,7 +11,7 @@
 namespace zqc {
 
 std::string BuildListRequest(const ServerConfig& server) {
-    return BuildQueryRequest(server, "/zqc/zqcxmllist.php?", {{"version", "118"}}, true);
+    return BuildQueryRequest(server, std::string(ListPath) + QueryMark, {{VersionKey, std::string(ListQueryVersion)}}, true);
 }
 
 ListLoadOutcome CheckListExchange(const ExchangeResult& exchange) {

@@ -3,16 +3,17 @@
 #include <chrono>
 
 #include "protocol/transport.h"
+#include "protocol/wire_format.h"
 
 namespace zqc {
 
 std::string BuildRemoveRequest(const SelectedContribution& selected, std::string_view user,
                                std::string_view password, const ServerConfig& server) {
-    return BuildQueryRequest(server, "/zqc/zqcxmlremove.php?",
-                             {{"xmlfile", selected.xmlfile},
-                              {"uploadfile", selected.hostfile},
-                              {"contributor", std::string(user)},
-                              {"password", std::string(password)}},
+    return BuildQueryRequest(server, std::string(RemovePath) + QueryMark,
+                             {{RemoveXmlfileKey, selected.xmlfile},
+                              {RemoveUploadfileKey, selected.hostfile},
+                              {RemoveContributorKey, std::string(user)},
+                              {RemovePasswordKey, std::string(password)}},
                              false);
 }
 

@@ -168,34 +168,17 @@ SaveFieldCheck PrepareSave(SelectedContribution& selected) {
 
 std::string BuildSaveRequest(const SelectedContribution& selected, std::string_view password,
                              const ServerConfig& server) {
-    const std::pair<std::string_view, std::string_view> pairs[] = {
-        {"version", "125"},
-        {"xmlfile", selected.xmlfile},
-        {"xmlsubv", selected.xmlsubv},
-        {"hostfile", selected.hostfile},
-        {"download", selected.download},
-        {"file", selected.file},
-        {"date", selected.date},
-        {"contributor", selected.contributor},
-        {"password", password},
-        {"zqversion", selected.zqversion},
-        {"osx", selected.osx},
-        {"sdescription", selected.sdescription},
-        {"ldescription", selected.ldescription},
-        {"category", selected.category},
-        {"tags", selected.tags},
-        {"tagwindow", selected.tagwindow},
-        {"taglinux", selected.taglinux},
-        {"tagmac", selected.tagmac},
-    };
-    std::string target = "/zqc/zqcxmlcreate.php?";
-    for (const auto& [key, value] : pairs) {
-        AppendPair(target, key, EncodeQueryValue(value));
+    std::string target = std::string(CreatePath) + QueryMark;
+    AppendPair(target, VersionKey, EncodeQueryValue(CreateQueryVersion));
+    for (std::size_t field = 0; field < RecordFieldCount; ++field) {
+        const std::string_view value = field == FieldPassword ? password : selected.*SelectedFields[field];
+        std::string encoded = EncodeQueryValue(value);
+        // An "&" left in the link would end its value at the server. The
+        // encoding already turns it into %26; the replacement keeps that true
+        // should the encoding ever let it through again.
+        if (field == FieldZqpostlink) encoded = ReplaceEvery(encoded, '&', "%26");
+        AppendPair(target, RecordKeys[field], encoded);
     }
-    // An "&" left in the link would end its value at the server. The encoding
-    // already turns it into %26; the replacement keeps that true should the
-    // encoding ever let it through again.
-    AppendPair(target, "zqpostlink", ReplaceEvery(EncodeQueryValue(selected.zqpostlink), '&', "%26"));
     // The query is complete, so it goes in as the path with no further pairs.
     return BuildQueryRequest(server, target, {}, false);
 }

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/wire_format.h"
+
 namespace zqc {
 
 struct ServerConfig {
     std::string host = "localhost";
     std::uint16_t port = 80;
-    std::string uploadPath = "/zqc/upload/";
+    std::string uploadPath = std::string(FilesPath);
 };
 
 /// Reads a host setting "host" or "host:port" (a name or an IPv4 address),

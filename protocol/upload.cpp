@@ -10,6 +10,7 @@
 
 #include "platform/file_replace.h"
 #include "protocol/transport.h"
+#include "protocol/wire_format.h"
 
 namespace zqc {
 
@@ -21,6 +22,11 @@ constexpr std::size_t AnswerPieceSize = 2048;
 constexpr std::size_t FilePieceSize = 64 * 1024;
 
 constexpr std::string_view PartHeaderStart = "Content-Disposition: form-data; name=\"file\"; filename=\"";
+constexpr std::string_view PartNameStart = "Content-Disposition: form-data; name=\"";
+static_assert(PartHeaderStart.starts_with(PartNameStart) &&
+                  PartHeaderStart.substr(PartNameStart.size()).starts_with(UploadPartName) &&
+                  PartHeaderStart[PartNameStart.size() + UploadPartName.size()] == '"',
+              "the part is named UploadPartName");
 constexpr std::string_view PartHeaderEnd = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 
 // Whether start may be the beginning of an HTTP answer.
@@ -167,7 +173,7 @@ std::uint64_t UploadContentLength(std::uint64_t fileSize, std::string_view copyP
 }
 
 std::string UploadRequestHead(const ServerConfig& server, std::string_view copyPath, std::uint64_t fileSize) {
-    std::string head = "POST /zqc/zqcupload.php HTTP/1.0\r\n";
+    std::string head = "POST " + std::string(UploadPath) + " HTTP/1.0\r\n";
     head += "Host: " + HostHeaderValue(server) + "\r\n";
     head += "Content-Type: multipart/form-data; boundary=";
     head += UploadBoundary;

@@ -13,39 +13,27 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/list.h"
+#include "protocol/wire_format.h"
 
 namespace zqc::server {
 
 namespace {
 
-constexpr std::string_view Schema = R"sql(
-CREATE TABLE IF NOT EXISTS contributions (
-    id INTEGER PRIMARY KEY,
-    xmlfile BLOB NOT NULL UNIQUE,
-    xmlsubv BLOB NOT NULL,
-    hostfile BLOB NOT NULL UNIQUE,
-    download BLOB NOT NULL,
-    file BLOB NOT NULL,
-    date BLOB NOT NULL,
-    contributor BLOB NOT NULL,
-    password BLOB NOT NULL,
-    zqversion BLOB NOT NULL,
-    osx BLOB NOT NULL,
-    sdescription BLOB NOT NULL,
-    ldescription BLOB NOT NULL,
-    category BLOB NOT NULL,
-    tags BLOB NOT NULL,
-    tagwindow BLOB NOT NULL,
-    taglinux BLOB NOT NULL,
-    tagmac BLOB NOT NULL,
-    zqpostlink BLOB NOT NULL,
-    has_file INTEGER NOT NULL DEFAULT 0,
-    creator BLOB NOT NULL DEFAULT x'',
-    created_at INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS meta (key BLOB PRIMARY KEY, value BLOB NOT NULL);
-)sql";
+// The contributions: an id, the record's fields in their order (xmlfile and
+// hostfile unique), whether the file is stored, and who created it when.
+std::string SchemaSql() {
+    std::string sql = "CREATE TABLE IF NOT EXISTS contributions (\n    id INTEGER PRIMARY KEY,\n";
+    for (std::size_t field = 0; field < RecordFieldCount; ++field) {
+        const bool unique = field == FieldXmlfile || field == FieldHostfile;
+        sql += "    " + std::string(RecordKeys[field]) + (unique ? " BLOB NOT NULL UNIQUE,\n" : " BLOB NOT NULL,\n");
+    }
+    return sql +
+           "    has_file INTEGER NOT NULL DEFAULT 0,\n"
+           "    creator BLOB NOT NULL DEFAULT x'',\n"
+           "    created_at INTEGER NOT NULL DEFAULT 0\n"
+           ");\n"
+           "CREATE TABLE IF NOT EXISTS meta (key BLOB PRIMARY KEY, value BLOB NOT NULL);\n";
+}
 
 // Columns that databases of earlier versions lack; their rows get the default,
 // which lets nobody upload.
@@ -84,6 +72,16 @@ std::string ListBytesSql() {
     return sql + std::to_string(RecordFieldCount);
 }
 
+// The parameters after the record's fields (1 to 18): the insert's creator
+// and time, the update's row, creator and time.
+constexpr int InsertCreatorParameter = static_cast<int>(RecordFieldCount) + 1;
+constexpr int InsertTimeParameter = static_cast<int>(RecordFieldCount) + 2;
+constexpr int UpdateRowParameter = static_cast<int>(RecordFieldCount) + 1;
+constexpr int UpdateCreatorParameter = static_cast<int>(RecordFieldCount) + 2;
+constexpr int UpdateTimeParameter = static_cast<int>(RecordFieldCount) + 3;
+
+std::string Parameter(std::size_t number) { return "?" + std::to_string(number); }
+
 std::string InsertSql() {
     std::string sql = "INSERT INTO contributions (" + FieldList() + ", creator, created_at) VALUES (";
     for (std::size_t i = 0; i < RecordFieldCount + 2; ++i) sql += i == 0 ? "?" : ", ?";
@@ -94,14 +92,17 @@ std::string UpdateSql() {
     std::string sql = "UPDATE contributions SET ";
     for (std::size_t i = 0; i < RecordFieldCount; ++i) {
         if (i != 0) sql += ", ";
-        sql += std::string(RecordKeys[i]) + " = ?" + std::to_string(i + 1);
+        sql += std::string(RecordKeys[i]) + " = " + Parameter(i + 1);
     }
     // A changed hostfile names a file that is not stored yet. An update of a
     // contribution left without its file opens its upload window again, for
     // the address the owner updates from (a given address; none keeps it).
-    const std::string keeps = "(has_file AND hostfile = ?3) OR coalesce(length(?20), 0) = 0";
-    return sql + ", has_file = (has_file AND hostfile = ?3), creator = CASE WHEN " + keeps +
-           " THEN creator ELSE ?20 END, created_at = CASE WHEN " + keeps + " THEN created_at ELSE ?21 END WHERE id = ?19";
+    const std::string hostfile = Parameter(FieldHostfile + 1);
+    const std::string creator = Parameter(UpdateCreatorParameter);
+    const std::string keeps = "(has_file AND hostfile = " + hostfile + ") OR coalesce(length(" + creator + "), 0) = 0";
+    return sql + ", has_file = (has_file AND hostfile = " + hostfile + "), creator = CASE WHEN " + keeps +
+           " THEN creator ELSE " + creator + " END, created_at = CASE WHEN " + keeps + " THEN created_at ELSE " +
+           Parameter(UpdateTimeParameter) + " END WHERE id = " + Parameter(UpdateRowParameter);
 }
 
 void BindRecord(Statement& statement, const ContributionRecord& record) {
@@ -309,7 +310,7 @@ bool ContributionStore::Prepare(std::string& error) {
     // WAL lets the list be read while a write commits; FULL syncs the log at
     // every commit, so an answered write survives a crash of the machine too.
     if (!writer_.Execute("PRAGMA journal_mode=WAL") || !writer_.Execute("PRAGMA synchronous=FULL") ||
-        !writer_.Execute(Schema)) {
+        !writer_.Execute(SchemaSql())) {
         error = "cannot set up the database: " + writer_.LastError();
         return false;
     }
@@ -482,12 +483,12 @@ SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Crea
         ResetOnExit reset(write);
         BindRecord(write, record);
         if (existing) {
-            write.Bind(19, *existing);
-            write.Bind(20, creation.address);
-            write.Bind(21, static_cast<long long>(creation.time));
+            write.Bind(UpdateRowParameter, *existing);
+            write.Bind(UpdateCreatorParameter, creation.address);
+            write.Bind(UpdateTimeParameter, static_cast<long long>(creation.time));
         } else {
-            write.Bind(19, creation.address);
-            write.Bind(20, static_cast<long long>(creation.time));
+            write.Bind(InsertCreatorParameter, creation.address);
+            write.Bind(InsertTimeParameter, static_cast<long long>(creation.time));
         }
         if (write.Step() != SQLITE_DONE) {
             Fail("create: cannot write the record", writer_);

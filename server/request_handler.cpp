@@ -4,7 +4,7 @@
 #include "server/multipart.h"
 #include "server/names.h"
 #include "server/view_page.h"
-#include "protocol/list.h"
+#include "protocol/wire_format.h"
 
 namespace zqc::server {
 
@@ -84,7 +84,7 @@ HttpResponse RequestHandler::Handle(const HttpRequest& request) {
     if (path == UploadPath) return post ? Upload(request) : notAllowed();
     if (path == RemovePath) return post ? Remove(query) : notAllowed();
     if (path == ViewPath) return get || post ? View(query, request.acceptLanguage) : notAllowed();
-    if (path.starts_with(FilesPrefix)) return get ? File(path.substr(FilesPrefix.size())) : notAllowed();
+    if (path.starts_with(FilesPath)) return get ? File(path.substr(FilesPath.size())) : notAllowed();
     return TextResponse(404, "Not found", "unknown path");
 }
 
@@ -149,7 +149,7 @@ HttpResponse RequestHandler::Create(std::string_view query, const std::string& a
 HttpResponse RequestHandler::Upload(const HttpRequest& request) {
     const auto boundary = MultipartBoundary(request.contentType);
     if (!boundary) return TextResponse(400, "Not a multipart upload", "not multipart");
-    const auto part = FindFilePart(request.body, *boundary, "file");
+    const auto part = FindFilePart(request.body, *boundary, UploadPartName);
     if (!part) return TextResponse(400, "No file part in the upload", "no file part");
     const std::string name(NamePart(part->filename));
     if (!IsSafeName(name)) return TextResponse(400, "Unsafe file name", "unsafe name");
@@ -174,9 +174,9 @@ HttpResponse RequestHandler::Upload(const HttpRequest& request) {
 HttpResponse RequestHandler::Remove(std::string_view query) {
     const auto pairs = DecodeQuery(query);
     if (!pairs) return TextResponse(400, "Bad escape in the query", "bad escape");
-    const std::string* xmlfile = FindValue(*pairs, "xmlfile");
-    const std::string* contributor = FindValue(*pairs, "contributor");
-    const std::string* password = FindValue(*pairs, "password");
+    const std::string* xmlfile = FindValue(*pairs, RemoveXmlfileKey);
+    const std::string* contributor = FindValue(*pairs, RemoveContributorKey);
+    const std::string* password = FindValue(*pairs, RemovePasswordKey);
     if (xmlfile == nullptr || !IsSafeName(*xmlfile)) {
         return TextResponse(400, "Unsafe or missing xmlfile", "unsafe name");
     }
@@ -196,7 +196,7 @@ HttpResponse RequestHandler::Remove(std::string_view query) {
 
 HttpResponse RequestHandler::View(std::string_view query, std::string_view acceptLanguage) {
     const auto pairs = DecodeQuery(query);
-    const std::string* name = pairs ? FindValue(*pairs, "file") : nullptr;
+    const std::string* name = pairs ? FindValue(*pairs, ViewFileKey) : nullptr;
     if (name == nullptr || !IsSafeName(*name)) {
         return HtmlResponse(400, BuildMessagePage("No valid file name"), "unsafe name");
     }

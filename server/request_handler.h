@@ -10,20 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/wire_format.h"
 #include "server/client_budget.h"
 #include "server/contribution_store.h"
 #include "server/request_body.h"
 #include "server/view_page.h"
 
 namespace zqc::server {
-
-/// The paths of the endpoints.
-inline constexpr std::string_view ListPath = "/zqc/zqcxmllist.php";
-inline constexpr std::string_view CreatePath = "/zqc/zqcxmlcreate.php";
-inline constexpr std::string_view UploadPath = "/zqc/zqcupload.php";
-inline constexpr std::string_view RemovePath = "/zqc/zqcxmlremove.php";
-inline constexpr std::string_view ViewPath = "/zqc/zqcview.php";
-inline constexpr std::string_view FilesPrefix = "/zqc/upload/";
 
 /// The size the editor announces as the largest attached file.
 inline constexpr std::size_t DefaultMaxUpload = std::size_t{1} << 20;

@@ -115,9 +115,9 @@ std::optional<std::vector<SeedEntry>> ReadSeedLibrary(const std::string& seedDir
         } else if (key == "source") {
             block.source = value;
         } else if (key == "os") {
-            block.record[FieldTagwindow] = value.find("windows") != std::string_view::npos ? "1" : "0";
-            block.record[FieldTaglinux] = value.find("linux") != std::string_view::npos ? "1" : "0";
-            block.record[FieldTagmac] = value.find("mac") != std::string_view::npos ? "1" : "0";
+            block.record[FieldTagWindow] = value.find("windows") != std::string_view::npos ? "1" : "0";
+            block.record[FieldTagLinux] = value.find("linux") != std::string_view::npos ? "1" : "0";
+            block.record[FieldTagMac] = value.find("mac") != std::string_view::npos ? "1" : "0";
         } else if (key == "long") {
             // Each "long:" line is one line of the description.
             if (block.hasLong) block.longDescription += "\r\n";

@@ -189,14 +189,14 @@ HttpAnswer SplitAnswer(const std::string& raw) {
 }
 
 std::string CreateRequest(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::vector<std::string> values(server::RecordFieldCount);
+    std::vector<std::string> values(RecordFieldCount);
     for (const auto& [key, value] : fields) {
-        for (std::size_t i = 0; i < server::RecordFieldCount; ++i) {
-            if (server::RecordKeys[i] == key) values[i] = value;
+        for (std::size_t i = 0; i < RecordFieldCount; ++i) {
+            if (RecordKeys[i] == key) values[i] = value;
         }
     }
     std::vector<QueryPair> pairs = {{"version", "125"}};
-    for (std::size_t i = 0; i < server::RecordFieldCount; ++i) pairs.push_back({server::RecordKeys[i], values[i]});
+    for (std::size_t i = 0; i < RecordFieldCount; ++i) pairs.push_back({RecordKeys[i], values[i]});
     return BuildQueryRequest(Loopback(), "/zqc/zqcxmlcreate.php?", pairs, false);
 }
 
@@ -265,10 +265,10 @@ std::vector<std::pair<std::string, std::string>> SampleFields(
 
 std::string ListRecord(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string record;
-    for (std::size_t i = 0; i < server::RecordFieldCount; ++i) {
+    for (std::size_t i = 0; i < RecordFieldCount; ++i) {
         if (i != 0) record += FieldSeparator;
         for (const auto& [key, value] : fields) {
-            if (key == server::RecordKeys[i]) record += value;
+            if (key == RecordKeys[i]) record += value;
         }
     }
     return record + RecordSeparator;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/file_temp_dir.h"
+#include "protocol/list.h"
+#include "protocol/save.h"
 #include "protocol/transport.h"
 #include "server/view_page.h"
 
@@ -74,6 +76,48 @@ TEST_F(HandlerTest, CreateRefusesWhatItCannotStoreSafely) {
         EXPECT_EQ(Post(CreatePath, pairs).status, c.status) << c.name;
     }
     EXPECT_EQ(store->Count(), 1);
+}
+
+// The client's own create request and list parse around the server's: each of
+// the 18 fields comes back under its own name, none shifted into another.
+TEST_F(HandlerTest, EveryFieldTheClientSendsIsListedBackInItsPlace) {
+    const SelectedContribution sent{.xmlfile = "C1300000000.000.xml", .xmlsubv = "value 1",
+                                    .hostfile = "C1300000000.000.bin", .download = "value 3",
+                                    .file = "value 4", .date = "1300000000", .contributor = "value 6",
+                                    .password = "not sent", .zqversion = "value 8", .osx = "value 9",
+                                    .sdescription = "value 10", .ldescription = "value 11", .category = "C013",
+                                    .tags = "value 13", .tagwindow = "value 14", .taglinux = "value 15",
+                                    .tagmac = "value 16", .zqpostlink = "value 17"};
+    const std::string request = BuildSaveRequest(sent, "the password", ServerConfig{});
+    const std::size_t targetStart = request.find(' ') + 1;
+    const std::string target = request.substr(targetStart, request.find(' ', targetStart) - targetStart);
+    ASSERT_EQ(handler->Handle({"POST", target, "", ""}).status, 201);
+
+    const HttpResponse list = handler->Handle({"GET", std::string(ListPath), "", ""});
+    ContributionLibrary library;
+    CopyCategoryTable(library.categories);
+    const ContributionRecords records = ParseListAnswer(*list.body, library);
+    ASSERT_EQ(records.size(), 1u);
+    const Contribution got = records[0];
+    EXPECT_EQ(got.xmlfile, sent.xmlfile);
+    EXPECT_EQ(got.xmlsubv, "value 1");
+    EXPECT_EQ(got.hostfile, sent.hostfile);
+    EXPECT_EQ(got.download, "value 3");
+    EXPECT_EQ(got.file, "value 4");
+    EXPECT_EQ(got.date, 1300000000);
+    EXPECT_EQ(got.contributor, "value 6");
+    EXPECT_EQ(got.password, "the password");
+    EXPECT_EQ(got.zqversion, "value 8");
+    EXPECT_EQ(got.osx, "value 9");
+    EXPECT_EQ(got.sdescription, "value 10");
+    EXPECT_EQ(got.ldescription, "value 11");
+    EXPECT_EQ(got.category, "C013");
+    EXPECT_EQ(got.categorylabel, "Graphics");
+    EXPECT_EQ(got.tags, "value 13");
+    EXPECT_EQ(got.tagwindow, "value 14");
+    EXPECT_EQ(got.taglinux, "value 15");
+    EXPECT_EQ(got.tagmac, "value 16");
+    EXPECT_EQ(got.zqpostlink, "value 17");
 }
 
 TEST_F(HandlerTest, ABadEscapeIsRefused) {

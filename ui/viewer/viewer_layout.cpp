@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/transport.h"
+#include "protocol/wire_format.h"
 
 namespace zqc {
 
@@ -18,7 +19,8 @@ ViewerLayout ViewerLayoutFor(int width, int height) {
 }
 
 std::string ViewPageAddress(const ServerConfig& server, std::string_view hostfile) {
-    return "http://" + HostHeaderValue(server) + "/zqc/zqcview.php?&file=" + EncodeQueryValue(hostfile);
+    return "http://" + HostHeaderValue(server) + std::string(ViewPath) + QueryMark + "&" + std::string(ViewFileKey) + "=" +
+           EncodeQueryValue(hostfile);
 }
 
 bool IsSamePage(std::string_view address, std::string_view page) {
