@@ -400,11 +400,12 @@ def contrast(a, b):
 
 
 class Screenshot:
-    """The main window's inner area as it is on the screen."""
+    """A window's inner area as it is on the screen (the main window's unless told)."""
 
-    def __init__(self, program):
-        screen = program.main.get_extents(Atspi.CoordType.SCREEN)
-        window = program.main.get_extents(Atspi.CoordType.WINDOW)
+    def __init__(self, program, of=None):
+        of = of or program.main
+        screen = of.get_extents(Atspi.CoordType.SCREEN)
+        window = of.get_extents(Atspi.CoordType.WINDOW)
         self.left, self.top = screen.x - window.x, screen.y - window.y
         ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
         fields = ppm.split(maxsplit=4)
@@ -494,24 +495,201 @@ class KeyboardFocus(unittest.TestCase):
                 self.assertGreaterEqual(strongest, 3.0)
 
 
-class EditorCheckBoxes(unittest.TestCase):
-    def test_each_os_box_is_named_by_its_own_label(self):
-        for language in (FRENCH, ENGLISH):
+USER = "[Contributor]\r\nPreferenceUser = Ann\r\nPreferencePassword = ann-pw\r\n"
+TEXT, COMBO_BOX = Atspi.Role.TEXT, Atspi.Role.COMBO_BOX
+
+# The editor's gadgets that take the focus, in the order of Tab: (x, y) in the
+# inner area, role, and the name a screen reader gives it (its own or its
+# label's) in French and in English.
+EDITOR_GADGETS = [
+    (180, 20, TEXT, "Utilisateur", "User"),
+    (180, 50, COMBO_BOX, "Zorqa Version", "Zorqa Version"),
+    (180, 80, COMBO_BOX, "Cat\xe9gorie", "Category"),
+    (20, 140, TEXT, "Description", "Description"),
+    (21, 166, TEXT, "Description d\xe9taill\xe9e", "Detailed description"),
+    (90, 295, TEXT, "Lien", "Link"),
+    (180, 330, TEXT, "Fichier (Max 1Mo)", "File (Max 1Mo)"),
+    (150, 330, PUSH_BUTTON, "Choisir le fichier", "Choose the file"),
+    (180, 355, TEXT, "Chemin complet du fichier", "Full path of the file"),
+    (180, 380, TEXT, "Tags", "Tags"),
+    (20, 450, CHECK_BOX, "Window", "Window"),
+    (150, 450, CHECK_BOX, "Linux", "Linux"),
+    (280, 450, CHECK_BOX, "Mac OS", "Mac OS"),
+    (280, 480, PUSH_BUTTON, "Sauvegarder", "Save"),
+    (380, 480, PUSH_BUTTON, "Abandonner", "Cancel"),
+]
+EDITOR_TITLES = {FRENCH: "Ajout d'une contribution", ENGLISH: "Add a new contribution"}
+
+
+def spoken_name(node):
+    """What a screen reader calls node: its labels' text, else its name (a
+    drop-down list's name is its item)."""
+    return " ".join(label.get_name() for label in
+                    relation_targets(node, Atspi.RelationType.LABELLED_BY)) or node.get_name()
+
+
+def gadget_of(node):
+    """The gadget node belongs to: a drop-down list keeps its focus in a
+    button inside it."""
+    found = node
+    while found is not None and found.get_role() not in (Atspi.Role.COMBO_BOX, Atspi.Role.FRAME):
+        found = found.get_parent()
+    return found if found is not None and found.get_role() == Atspi.Role.COMBO_BOX else node
+
+
+class Editor(unittest.TestCase):
+    """The contribution editor, opened with New, as a screen reader and the
+    keyboard reach it."""
+
+    def open(self, language=ENGLISH, theme=None):
+        self.program = Program(language, theme=theme, preferences=USER)
+        self.addCleanup(self.program.stop)
+        Atspi.Action.do_action(self.program.at(self.program.main, PUSH_BUTTON, 10, 5), 0)
+        self.editor = poll("the editor", lambda: self.program.window(EDITOR_TITLES[language]))
+        self.focus = Events("object:state-changed:focused")
+        self.addCleanup(self.focus.stop)
+        poll("the focus in the short description", lambda: self.focused() == self.gadget(EDITOR_GADGETS[3]))
+        return self.editor
+
+    def finish(self):
+        """Ends the program; every gadget drawn at its size, the toolkit
+        complained of none in its log."""
+        log = self.program.log()
+        self.program.stop()
+        self.assertNotRegex(log, r"Gtk-(CRITICAL|WARNING)")
+
+    def gadget(self, row):
+        x, y, role = row[:3]
+        return self.program.at(self.editor, role, x, y)
+
+    def focused(self):
+        """The gadget that the last focus event went to."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        gained = [e.source for e in self.focus.seen if e.detail1 == 1]
+        return gadget_of(gained[-1]) if gained else None
+
+    def test_gadgets_have_their_roles_and_names(self):
+        for language, column in ((FRENCH, 3), (ENGLISH, 4)):
             with self.subTest(language=language):
-                program = Program(language, preferences="[Contributor]\r\nPreferenceUser = Ann\r\n"
-                                                        "PreferencePassword = ann-pw\r\n")
-                self.addCleanup(program.stop)
-                Atspi.Action.do_action(program.at(program.main, PUSH_BUTTON, 10, 5), 0)
-                editor = poll("the editor", lambda: next(
-                    (w for w in children(program.app) if w is not None and w.get_role() == Atspi.Role.FRAME
-                     and w != program.main and has_state(w, Atspi.StateType.SHOWING)), None))
-                boxes = sorted((n for n in descendants(editor) if n.get_role() == CHECK_BOX),
-                               key=lambda n: program.place(n)[0])
-                self.assertEqual([b.get_name() for b in boxes], ["Window", "Linux", "Mac OS"])
-                for box in boxes:
+                editor = self.open(language)
+                for row in EDITOR_GADGETS:
+                    with self.subTest(gadget=row[column]):
+                        self.assertEqual(spoken_name(self.gadget(row)), row[column])
+                # A check box is named by the label beside it, both ways.
+                for row in EDITOR_GADGETS[10:13]:
+                    box = self.gadget(row)
                     self.assertEqual([label.get_name() for label in
-                                      relation_targets(box, Atspi.RelationType.LABELLED_BY)], [box.get_name()])
-                program.stop()
+                                      relation_targets(box, Atspi.RelationType.LABELLED_BY)], [row[column]])
+                # Nothing that takes the focus goes unnamed.
+                unnamed = [n.get_role().value_nick for n in descendants(editor)
+                           if has_state(n, Atspi.StateType.FOCUSABLE) and has_state(n, Atspi.StateType.SHOWING)
+                           and n.get_role() != Atspi.Role.MENU_ITEM and not spoken_name(n)]
+                self.assertEqual(unnamed, [])
+                self.finish()
+
+    def test_tab_and_shift_tab_visit_the_table_in_its_order(self):
+        self.open()
+        # From the short description on, round to the user field, which
+        # sends the focus on to the short description.
+        for row in EDITOR_GADGETS[4:] + EDITOR_GADGETS[3:4]:
+            key("Tab")
+            poll("the focus on " + row[4], lambda: self.focused() == self.gadget(row))
+        for row in (EDITOR_GADGETS[2], EDITOR_GADGETS[1]):
+            key("shift+Tab")
+            poll("the focus back on " + row[4], lambda: self.focused() == self.gadget(row))
+        self.finish()
+
+    def test_a_list_opens_below_its_box_350_pixels_high(self):
+        self.open()
+        key("shift+Tab")
+        combo = self.gadget(EDITOR_GADGETS[2])
+        poll("the focus on the categories", lambda: self.focused() == combo)
+        key("space")
+        menu = poll("the open list", lambda: next((n for n in children(combo) if n.get_role() == Atspi.Role.MENU
+                                                   and has_state(n, Atspi.StateType.SHOWING)), None))
+        box = combo.get_extents(Atspi.CoordType.SCREEN)
+        shown = menu.get_extents(Atspi.CoordType.SCREEN)
+        self.assertEqual((shown.x, shown.width, shown.height), (box.x, box.width, 350))
+        self.assertLessEqual(abs(shown.y - (box.y + box.height)), 1)
+        key("Escape")
+        poll("the list closed", lambda: not has_state(menu, Atspi.StateType.SHOWING))
+        self.finish()
+
+    # Where the editor writes text on the white it fixes: (x, y, width, height)
+    # in the inner area; the user field's inside, left of its border.
+    TEXT_ON_WHITE = [
+        ("LabelUser", (10, 20, 100, 22)),
+        ("LabelVersion", (10, 50, 160, 22)),
+        ("LabelCategory", (10, 80, 160, 22)),
+        ("LabelDescription", (10, 105, 150, 22)),
+        ("LabelLink", (20, 298, 70, 22)),
+        ("LabelFile", (10, 330, 135, 22)),
+        ("LabelTags", (10, 380, 160, 22)),
+        ("LabelCompatibility", (10, 413, 300, 22)),
+        ("LabelTagWindows", (45, 448, 100, 22)),
+        ("LabelTagLinux", (175, 448, 100, 22)),
+        ("LabelTagMac", (305, 448, 100, 22)),
+        ("EditUser", (184, 23, 270, 16)),
+    ]
+
+    def test_text_on_the_white_stays_readable_in_a_dark_look(self):
+        editor = self.open(theme="Adwaita:dark")
+        xdo("mousemove", 0, 0)
+        time.sleep(0.5)
+        shot = Screenshot(self.program, editor)
+        for name, (x, y, width, height) in self.TEXT_ON_WHITE:
+            with self.subTest(gadget=name):
+                self.assertEqual(shot.pixel(x + width - 2, y + height // 2), WHITE)
+                self.assertGreaterEqual(shot.strongest_contrast(x, y, width, height, WHITE), 4.5)
+        self.finish()
+
+    def test_the_focus_shows_on_every_gadget(self):
+        editor = self.open()
+        xdo("mousemove", 0, 0)
+
+        def shot_on(row):
+            poll("the focus on " + row[4], lambda: self.focused() == self.gadget(row))
+            time.sleep(0.3)
+            return Screenshot(self.program, editor)
+
+        def ring(row, focused, other):
+            place = self.gadget(row).get_extents(Atspi.CoordType.WINDOW)
+            return focus_ring(focused, other, (place.x - 2, place.y - 2, place.width + 4, place.height + 4))
+
+        on_short = shot_on(EDITOR_GADGETS[3])
+        before = on_short
+        rings = []
+        for row in EDITOR_GADGETS[4:]:
+            key("Tab")
+            shot = shot_on(row)
+            rings.append((row, ring(row, shot, before)))
+            before = shot
+        key("Tab")
+        shot_on(EDITOR_GADGETS[3])
+        for row in (EDITOR_GADGETS[2], EDITOR_GADGETS[1]):
+            key("shift+Tab")
+            rings.append((row, ring(row, shot_on(row), on_short)))
+        for row, (count, strongest) in rings:
+            with self.subTest(gadget=row[4]):
+                self.assertGreater(count, 20)
+                self.assertGreaterEqual(strongest, 3.0)
+        self.finish()
+
+    def test_the_file_requester_has_a_title(self):
+        for language, title in ((FRENCH, "Ouvrir"), (ENGLISH, "Open")):
+            with self.subTest(language=language):
+                self.open(language)
+                self.program.click(self.gadget(EDITOR_GADGETS[7]))
+                requester = poll("the requester", lambda: next(
+                    (w for w in children(self.program.app) if w.get_role() == Atspi.Role.FILE_CHOOSER
+                     and has_state(w, Atspi.StateType.SHOWING)), None))
+                self.assertEqual(requester.get_name(), title)
+                key("Escape")
+                poll("the requester closed", lambda: not has_state(requester, Atspi.StateType.SHOWING))
+                self.assertEqual(Atspi.Text.get_text(self.gadget(EDITOR_GADGETS[8]), 0, -1), "")
+                self.finish()
 
 
 class DetailsLink(unittest.TestCase):

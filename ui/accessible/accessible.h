@@ -26,6 +26,14 @@ void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void(
 /// window around it (the toolkit's own is faint on GTK).
 void ShowFocusClearly(wxWindow& gadget);
 
+/// Gives gadget, a button, a check box, a drop-down list or a multi-line
+/// field drawn in the desktop's look, a focus indicator that stands out where
+/// the look's own is faint (GTK's dotted ring at 30 % of the text colour) or
+/// missing (GTK's multi-line field): a solid ring where the look draws its
+/// own, the multi-line field's border in the look's focus colour, as a
+/// one-line field's is. Nothing moves or changes size.
+void ShowLookFocusClearly(wxWindow& gadget);
+
 /// The focus rectangles that wx draws itself (the focused row of its report
 /// list, its links) drawn solid and dark.
 /// Once per program, once the toolkit runs.

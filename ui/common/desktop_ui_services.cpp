@@ -3,6 +3,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/editor_paste.h"
+#include "ui/common/requester_title.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 
@@ -59,7 +60,7 @@ public:
                                           const std::string& wildcard, const std::string& defaultName) override {
         // Without wxFD_CHANGE_DIR the program's current directory stays; the
         // first filter is the one shown first.
-        wxFileDialog dialog(parent, ToWx(title), ToWx(startPath), ToWx(defaultName),
+        wxFileDialog dialog(parent, ToWx(OpenRequesterTitle(title)), ToWx(startPath), ToWx(defaultName),
                             wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         dialog.SetFilterIndex(0);

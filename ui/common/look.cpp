@@ -40,6 +40,7 @@ void CreateFonts() {
 }
 
 wxColour ListTextColour() { return *wxBLACK; }
+wxColour FieldTextColour() { return *wxBLACK; }
 
 const wxFont& FontNormal() { return normalFont; }
 const wxFont& FontTitle() { return titleFont; }

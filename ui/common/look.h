@@ -30,6 +30,9 @@ inline wxColour ToColour(Rgb rgb) { return wxColour(rgb.red, rgb.green, rgb.blue
 wxColour LabelTextColour();
 /// The rows' text of a list whose background the window fixes.
 wxColour ListTextColour();
+/// The text of an edit field whose background the window fixes: black, as
+/// the default looks write it (GTK's Adwaita, Windows).
+wxColour FieldTextColour();
 
 /// Creates FontNormal (Arial 10 pt), FontTitle (11 pt bold) and FontLink
 /// (11 pt). Where Arial is missing, its metric twin Liberation Sans serves.

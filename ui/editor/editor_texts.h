@@ -27,6 +27,11 @@ struct EditorTexts {
     static constexpr TextPair ButtonSave{"Sauvegarder", "Save"};
     static constexpr TextPair ButtonCancel{"Abandonner", "Cancel"};
 
+    // What a screen reader calls the gadgets that no label names.
+    static constexpr TextPair NameLongDescription{"Description d\xE9taill\xE9" "e", "Detailed description"};
+    static constexpr TextPair NameChooseFile{"Choisir le fichier", "Choose the file"};
+    static constexpr TextPair NameFileInfo{"Chemin complet du fichier", "Full path of the file"};
+
     // What the fields of a new form hold, the same in both languages.
     /// The items of ComboVersion, the first selected.
     static constexpr TextPair Version451{"4.51", "4.51"};

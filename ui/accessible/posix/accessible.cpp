@@ -14,8 +14,9 @@ namespace zqc {
 
 void SetAccessibleName(wxWindow& gadget, const wxString& name) {
     if (name.empty()) return;
-    // A window of wx's own that scrolls takes the focus in its inner widget.
-    for (GtkWidget* widget : {gadget.m_widget, gadget.m_wxwindow}) {
+    // A window of wx's own that scrolls takes the focus in its inner widget,
+    // a multi-line field in its text view.
+    for (GtkWidget* widget : {gadget.m_widget, gadget.m_wxwindow, gadget.GetConnectWidget()}) {
         if (widget == nullptr) continue;
         if (AtkObject* accessible = gtk_widget_get_accessible(widget)) {
             atk_object_set_name(accessible, name.utf8_str().data());
@@ -39,6 +40,62 @@ void ShowFocusClearly(wxWindow& gadget) {
     }();
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+namespace {
+
+constexpr const char* FocusedClass = "zqc-focused";
+
+// A provider on a widget's style context styles that widget alone: the
+// drop-down list's button lies inside it.
+void AddToTree(GtkWidget* widget, GtkStyleProvider* provider) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), provider,
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* inner, gpointer data) {
+            AddToTree(inner, static_cast<GtkStyleProvider*>(data));
+        }, provider);
+    }
+}
+
+gboolean MarkFocused(GtkWidget*, GdkEventFocus* event, gpointer frame) {
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(frame));
+    if (event->in != 0) {
+        gtk_style_context_add_class(style, FocusedClass);
+    } else {
+        gtk_style_context_remove_class(style, FocusedClass);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void ShowLookFocusClearly(wxWindow& gadget) {
+    GtkWidget* widget = gadget.m_widget;
+    if (widget == nullptr) return;
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made,
+                                        // A button's look sets its text colour on its own
+                                        // background, in a light look as in a dark one.
+                                        "button:focus { outline-style: solid; outline-color: currentColor; }"
+                                        // A check box stands on the window's white whatever the
+                                        // look: Adwaita's dark grey of labels.
+                                        "checkbutton:focus { outline-style: solid; outline-color: #2e3436; }"
+                                        "scrolledwindow.zqc-focused { border-color: @theme_selected_bg_color; }",
+                                        -1, nullptr);
+        return made;
+    }();
+    AddToTree(widget, GTK_STYLE_PROVIDER(provider));
+    // A multi-line field is a text view inside a scrolled window, which
+    // draws the border.
+    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        if (GtkWidget* text = gtk_bin_get_child(GTK_BIN(widget))) {
+            for (const char* signal : {"focus-in-event", "focus-out-event"}) {
+                g_signal_connect(text, signal, G_CALLBACK(MarkFocused), widget);
+            }
+        }
+    }
 }
 
 namespace {

@@ -58,6 +58,7 @@ namespace zqc {
 
 // Windows draws its controls' focus rectangles itself, as its users know them.
 void ShowFocusClearly(wxWindow&) {}
+void ShowLookFocusClearly(wxWindow&) {}
 void DrawFocusRectsClearly() {}
 
 // The Windows list view tells its rows, columns and selection itself.

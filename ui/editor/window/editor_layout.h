@@ -64,6 +64,10 @@ struct EditorGadgetPlace {
     EditorGadgetKind kind;
     int x, y, width, height;
     std::optional<TextPair> text;  ///< the label or caption; none for the fields
+    /// What a screen reader calls a gadget that no label of its own names
+    /// (a box whose label is a gadget apart, a field without a label, a
+    /// caption that says nothing); none where the label or caption does.
+    std::optional<TextPair> name = std::nullopt;
 };
 
 /// The gadgets of the editor as they are built, in creation order.
@@ -77,13 +81,15 @@ inline constexpr auto EditorGadgetTable = std::to_array<EditorGadgetPlace>({
     {LabelDescription, EditorGadgetKind::Label, 10, 105, 150, 22, EditorTexts::LabelDescription},
     {DescriptionFrame, EditorGadgetKind::FlatFrame, 10, 130, 460, 195, std::nullopt},
     {EditShortDescription, EditorGadgetKind::String, 20, 140, 440, 22, std::nullopt},
-    {EditLongDescription, EditorGadgetKind::RichText, 20, 165, 440, 120, std::nullopt},
+    {EditLongDescription, EditorGadgetKind::RichText, 20, 165, 440, 120, std::nullopt,
+     EditorTexts::NameLongDescription},
     {LabelLink, EditorGadgetKind::Label, 20, 298, 70, 22, EditorTexts::LabelLink},
     {EditLink, EditorGadgetKind::String, 90, 295, 370, 22, std::nullopt},
     {LabelFile, EditorGadgetKind::Label, 10, 330, 135, 22, EditorTexts::LabelFile},
     {EditFile, EditorGadgetKind::String, 180, 330, 280, 22, std::nullopt},
-    {ButtonChooseFile, EditorGadgetKind::Button, 150, 330, 24, 22, EditorTexts::ButtonChooseFile},
-    {EditFileInfo, EditorGadgetKind::ReadOnlyString, 180, 355, 280, 22, std::nullopt},
+    {ButtonChooseFile, EditorGadgetKind::Button, 150, 330, 24, 22, EditorTexts::ButtonChooseFile,
+     EditorTexts::NameChooseFile},
+    {EditFileInfo, EditorGadgetKind::ReadOnlyString, 180, 355, 280, 22, std::nullopt, EditorTexts::NameFileInfo},
     {LabelTags, EditorGadgetKind::Label, 10, 380, 160, 22, EditorTexts::LabelTags},
     {EditTags, EditorGadgetKind::String, 180, 380, 280, 22, std::nullopt},
     {LabelCompatibility, EditorGadgetKind::Label, 10, 413, 300, 22, EditorTexts::LabelCompatibility},
@@ -91,11 +97,11 @@ inline constexpr auto EditorGadgetTable = std::to_array<EditorGadgetPlace>({
     // Each label before its box: the toolkit ties a label to the gadget built
     // after it, which is what a screen reader names that gadget by.
     {LabelTagWindows, EditorGadgetKind::Label, 45, 448, 100, 22, EditorTexts::LabelTagWindows},
-    {CheckTagWindows, EditorGadgetKind::CheckBox, 20, 450, 13, 13, std::nullopt},
+    {CheckTagWindows, EditorGadgetKind::CheckBox, 20, 450, 13, 13, std::nullopt, EditorTexts::LabelTagWindows},
     {LabelTagLinux, EditorGadgetKind::Label, 175, 448, 100, 22, EditorTexts::LabelTagLinux},
-    {CheckTagLinux, EditorGadgetKind::CheckBox, 150, 450, 13, 13, std::nullopt},
+    {CheckTagLinux, EditorGadgetKind::CheckBox, 150, 450, 13, 13, std::nullopt, EditorTexts::LabelTagLinux},
     {LabelTagMac, EditorGadgetKind::Label, 305, 448, 100, 22, EditorTexts::LabelTagMac},
-    {CheckTagMac, EditorGadgetKind::CheckBox, 280, 450, 13, 13, std::nullopt},
+    {CheckTagMac, EditorGadgetKind::CheckBox, 280, 450, 13, 13, std::nullopt, EditorTexts::LabelTagMac},
     {ButtonSave, EditorGadgetKind::Button, 280, 480, 80, 22, EditorTexts::ButtonSave},
     {ButtonCancel, EditorGadgetKind::Button, 380, 480, 80, 22, EditorTexts::ButtonCancel},
 });

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -49,8 +50,18 @@ public:
         : wxTextCtrl(parent, row.id, wxString(), wxPoint(row.x, row.y), wxSize(row.width, row.height),
                      wxTE_READONLY) {
         SetBackgroundColour(ToColour(WindowRgb));
+        // Its text colour is fixed with its background, or a dark look
+        // would write light text on the white.
+        SetForegroundColour(FieldTextColour());
     }
     bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+
+protected:
+    // Disabled, its text takes the look's greyed colour again.
+    void DoEnable(bool enable) override {
+        wxTextCtrl::DoEnable(enable);
+        SetForegroundColour(enable ? FieldTextColour() : wxColour());
+    }
 };
 
 wxTextCtrl* NewText(wxWindow* parent, const EditorGadgetPlace& row, long style) {
@@ -65,6 +76,8 @@ wxWindow* NewGadget(wxWindow* parent, const EditorGadgetPlace& row) {
         case EditorGadgetKind::Label: {
             auto* label = new wxStaticText(parent, row.id, text, place, size, wxALIGN_LEFT | wxST_NO_AUTORESIZE);
             label->SetBackgroundColour(ToColour(WindowRgb));
+            // Fixed with the background, or a dark look would write it light.
+            label->SetForegroundColour(LabelTextColour());
             return label;
         }
         case EditorGadgetKind::String: return NewText(parent, row, 0);
@@ -78,8 +91,17 @@ wxWindow* NewGadget(wxWindow* parent, const EditorGadgetPlace& row) {
             return frame;
         }
         case EditorGadgetKind::GroupBox: return new wxStaticBox(parent, row.id, wxString(), place, size);
-        case EditorGadgetKind::CheckBox: return new wxCheckBox(parent, row.id, wxString(), place, size);
-        case EditorGadgetKind::Button: return new wxButton(parent, row.id, text, place, size);
+        case EditorGadgetKind::CheckBox: {
+            auto* box = new wxCheckBox(parent, row.id, wxString(), place, size);
+            // The toolkit draws its check box larger than the table's size
+            // (GTK: 16 by 20); a smaller one is cut off.
+            const wxSize least = box->GetBestSize();
+            box->SetSize(wxSize(std::max(size.x, least.x), std::max(size.y, least.y)));
+            return box;
+        }
+        // Exact fit: the size is the table's, and GTK's padding would leave
+        // the "..." of a 24-pixel button no room.
+        case EditorGadgetKind::Button: return new wxButton(parent, row.id, text, place, size, wxBU_EXACTFIT);
     }
     return nullptr;
 }
@@ -162,10 +184,14 @@ void EditorWindow::BuildGadgets(const std::string& user) {
     tagWindows_ = static_cast<wxCheckBox*>(&Gadget(CheckTagWindows));
     tagLinux_ = static_cast<wxCheckBox*>(&Gadget(CheckTagLinux));
     tagMac_ = static_cast<wxCheckBox*>(&Gadget(CheckTagMac));
-    // A check box without caption, named for screen readers by its label.
-    SetAccessibleName(*tagWindows_, ToWx(EditorTexts::LabelTagWindows()));
-    SetAccessibleName(*tagLinux_, ToWx(EditorTexts::LabelTagLinux()));
-    SetAccessibleName(*tagMac_, ToWx(EditorTexts::LabelTagMac()));
+    for (const EditorGadgetPlace& row : EditorGadgetTable) {
+        wxWindow& gadget = Gadget(row.id);
+        if (row.name) SetAccessibleName(gadget, ToWx((*row.name)()));
+        if (row.kind == EditorGadgetKind::Button || row.kind == EditorGadgetKind::CheckBox ||
+            row.kind == EditorGadgetKind::Combo || row.kind == EditorGadgetKind::RichText) {
+            ShowLookFocusClearly(gadget);
+        }
+    }
 
     // Filled without events: ChangeValue and the plain setters raise none.
     user_->ChangeValue(ToWx(user));

@@ -1,6 +1,8 @@
 // The GTK drop-down list. GTK keeps its focus in a button inside the combo
 // box, of which the toolkit hears nothing: the button's focus changes are
-// reported as the list's own. GTK places and sizes the open list itself.
+// reported as the list's own. GTK's own open list covers the box and is as
+// high as all its rows allow on the screen; this one opens below the box, as
+// wide as the box and no higher than it is told, as a Windows list does.
 
 #include "ui/editor/window/drop_list.h"
 
@@ -12,9 +14,15 @@ namespace {
 
 class DropList final : public wxChoice {
 public:
-    DropList(wxWindow* parent, int id, wxPoint place, wxSize size) {
+    DropList(wxWindow* parent, int id, wxPoint place, wxSize size, int listHeight) {
         Create(parent, id, place, size, 0, nullptr);
         gtk_container_forall(GTK_CONTAINER(m_widget), &DropList::WatchFocus, this);
+        // A wrapped list, one column wide, is the one GTK opens below its box.
+        gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(m_widget), 1);
+        for (GList* menu = gtk_menu_get_for_attach_widget(m_widget); menu != nullptr; menu = menu->next) {
+            LimitHeight(GTK_WIDGET(menu->data), listHeight);
+            g_signal_connect(menu->data, "show", G_CALLBACK(&DropList::AlignWithBox), this);
+        }
     }
 
 private:
@@ -39,12 +47,41 @@ private:
     static gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer list) {
         return static_cast<DropList*>(list)->GTKHandleFocusOut();
     }
+
+    // A menu's window is as high as all its rows (it is not resizable, so
+    // its largest size is its natural one); once resizable, a largest size
+    // holds it, and the menu scrolls its rows.
+    static void LimitHeight(GtkWidget* menu, int height) {
+        GtkWidget* window = gtk_widget_get_toplevel(menu);
+        if (!GTK_IS_WINDOW(window)) return;
+        gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+        GdkGeometry largest{};
+        largest.max_width = G_MAXSHORT;
+        largest.max_height = height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &largest, GDK_HINT_MAX_SIZE);
+    }
+
+    // The menu is shown before it is placed: it is placed against the text
+    // inside the box, so it is moved out to the box's left and lower edges,
+    // and made as wide as the box.
+    static void AlignWithBox(GtkWidget* menu, gpointer list) {
+        GtkWidget* box = static_cast<DropList*>(list)->m_widget;
+        GtkWidget* text = gtk_bin_get_child(GTK_BIN(box));
+        if (text == nullptr) return;
+        GtkAllocation outer;
+        GtkAllocation inner;
+        gtk_widget_get_allocation(box, &outer);
+        gtk_widget_get_allocation(text, &inner);
+        gtk_widget_set_size_request(menu, outer.width, -1);
+        g_object_set(menu, "rect-anchor-dx", outer.x - inner.x, "rect-anchor-dy",
+                     outer.y + outer.height - (inner.y + inner.height), nullptr);
+    }
 };
 
 }  // namespace
 
-wxChoice* NewDropList(wxWindow* parent, int id, wxPoint place, wxSize size, int /*listHeight*/) {
-    return new DropList(parent, id, place, size);
+wxChoice* NewDropList(wxWindow* parent, int id, wxPoint place, wxSize size, int listHeight) {
+    return new DropList(parent, id, place, size, listHeight);
 }
 
 }  // namespace zqc

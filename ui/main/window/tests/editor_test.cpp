@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -250,7 +251,14 @@ TEST_F(EditorTest, EveryGadgetAtItsPlaceInTheInnerArea) {
         wxWindow& gadget = editor.Gadget(place.id);
         EXPECT_EQ(*child++, &gadget);
         EXPECT_EQ(gadget.GetId(), place.id);
-        EXPECT_EQ(gadget.GetRect(), wxRect(place.x, place.y, place.width, place.height));
+        if (dynamic_cast<wxCheckBox*>(&gadget) != nullptr) {
+            // Drawn whole: at its corner, as large as the toolkit draws a box.
+            EXPECT_EQ(gadget.GetPosition(), wxPoint(place.x, place.y));
+            EXPECT_EQ(gadget.GetSize(), wxSize(std::max(place.width, gadget.GetBestSize().x),
+                                               std::max(place.height, gadget.GetBestSize().y)));
+        } else {
+            EXPECT_EQ(gadget.GetRect(), wxRect(place.x, place.y, place.width, place.height));
+        }
         EXPECT_EQ(gadget.GetFont(), FontNormal());
         EXPECT_TRUE(gadget.IsShown());
         EXPECT_EQ(editor.FindWindow(place.id), &gadget);
