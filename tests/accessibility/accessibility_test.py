@@ -743,6 +743,87 @@ class DetailsLink(unittest.TestCase):
         self.assertEqual(self.program.opened(), [address, address])
 
 
+def frame_corner(program, title):
+    """The top-left corner of the window manager's frame around program's
+    shown window of that title, as the X server has it."""
+    def probe():
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.process.pid),
+                                "--name", "^%s$" % re.escape(title)], stdout=subprocess.PIPE, text=True).stdout.split()
+        return found[0] if len(found) == 1 else None
+    info = subprocess.run(["xwininfo", "-id", poll("the window " + title, probe)], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+    value = {name: int(number) for name, number in re.findall(r"(\w+ upper-left [XY]):\s+(-?\d+)", info)}
+    # The inner window's place on the screen less its place in the frame.
+    return (value["Absolute upper-left X"] - value["Relative upper-left X"],
+            value["Absolute upper-left Y"] - value["Relative upper-left Y"])
+
+
+def press(program, window, name):
+    """A real click on the button of that name in window."""
+    program.click(next(n for n in descendants(window) if n.get_role() == PUSH_BUTTON and n.get_name() == name))
+
+
+def gone(program, title):
+    poll(title + " closed", lambda: program.window(title) is None)
+
+
+def preference_values(program):
+    with open(os.path.join(program.work, "zqc.prefs"), encoding="cp1252") as prefs:
+        return dict(re.findall(r"^(\w+) = (.*?)\r?$", prefs.read(), re.M))
+
+
+class WindowPlaces(unittest.TestCase):
+    """Under a window manager: the secondary windows open from the main
+    window's outer corner (editor and preferences window + 180, 80) or at the
+    viewer's remembered one, and a session that opens and closes them stores
+    the places it started with."""
+
+    def test_windows_open_at_their_places_and_the_session_stores_them_unchanged(self):
+        program = Program(ENGLISH, preferences="PreferenceMainX = 100\r\nPreferenceMainY = 100\r\n"
+                                               "PreferenceViewCodeX = 300\r\nPreferenceViewCodeY = 200\r\n"
+                                               "[Contributor]\r\nPreferenceUser = Ann\r\n"
+                                               "PreferencePassword = ann-pw\r\n")
+        self.addCleanup(program.stop)
+        main_title = program.main.get_name()
+        self.assertEqual(frame_corner(program, main_title), (100, 100))
+        # Twice: a second opening must not start from a place the first moved.
+        for opening in (1, 2):
+            with self.subTest(window="editor", opening=opening):
+                program.click(program.at(program.main, PUSH_BUTTON, 10, 5))
+                editor = poll("the editor", lambda: program.window("Add a new contribution"))
+                self.assertEqual(frame_corner(program, "Add a new contribution"), (280, 180))
+                # Its first focus counts as a touch: Cancel asks, No closes.
+                press(program, editor, "Cancel")
+                press(program, poll("the question", lambda: program.window("Information")), "No")
+                gone(program, "Add a new contribution")
+            with self.subTest(window="preferences", opening=opening):
+                program.click(program.at(program.main, PUSH_BUTTON, 160, 5))
+                preferences = poll("the preferences", lambda: program.window("Preference"))
+                self.assertEqual(frame_corner(program, "Preference"), (280, 180))
+                press(program, preferences, "Cancel")
+                gone(program, "Preference")
+        with self.subTest(window="viewer"):
+            view = program.at(program.main, PUSH_BUTTON, 35, 5)
+            table = program.at(program.main, Atspi.Role.TABLE, 195, 95)
+            row = next(r for r in range(Atspi.Table.get_n_rows(table))
+                       if Atspi.Table.get_accessible_at(table, r, 0).get_description() == "code")
+            program.click(Atspi.Table.get_accessible_at(table, row, 2))
+            poll("View enabled", lambda: has_state(view, Atspi.StateType.ENABLED))
+            program.click(view)
+            viewer = poll("the viewer", lambda: program.window("View code"))
+            self.assertEqual(frame_corner(program, "View code"), (300, 200))
+            press(program, viewer, "Close")
+            gone(program, "View code")
+        poll("the main window active", lambda: has_state(program.main, Atspi.StateType.ACTIVE))
+        key("alt+F4")
+        program.process.wait(15)
+        stored = preference_values(program)
+        self.assertEqual({k: stored.get(k) for k in ("PreferenceMainX", "PreferenceMainY", "PreferenceViewCodeX",
+                                                     "PreferenceViewCodeY")},
+                         {"PreferenceMainX": "100", "PreferenceMainY": "100", "PreferenceViewCodeX": "300",
+                          "PreferenceViewCodeY": "200"})
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

@@ -19,6 +19,7 @@
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/editor_texts.h"
 #include "ui/editor/window/drop_list.h"
@@ -127,7 +128,7 @@ int ItemMatching(const wxChoice& combo, const std::string& text) {
 EditorWindow::EditorWindow(wxWindow* owner, EditorMode mode, const std::string& user,
                            const SelectedContribution& selected, EditorHooks hooks)
     : wxFrame(owner, wxID_ANY, ToWx(EditorTexts::WindowTitle()),
-              owner->GetPosition() + wxPoint(EditorOffsetX, EditorOffsetY), wxDefaultSize,
+              OuterCorner(*owner) + wxPoint(EditorOffsetX, EditorOffsetY), wxDefaultSize,
               OwnedWindowStyle()),
       mode_(mode),
       opened_(selected),

@@ -6,6 +6,7 @@
 
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/look.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/main/busy_place.h"
 
@@ -36,7 +37,7 @@ BusyWindow::BusyWindow(wxWindow* owner)
 }
 
 void BusyWindow::ShowOver(wxWindow& owner, bool hide, const std::string& text) {
-    const wxPoint corner = owner.GetPosition();
+    const wxPoint corner = OuterCorner(owner);
     const wxSize inner = owner.GetClientSize();
     const BusyPlace place = BusyWindowPlace(corner.x, corner.y, inner.x, inner.y);
     Move(place.x, place.y);

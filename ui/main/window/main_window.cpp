@@ -25,6 +25,7 @@
 #include "ui/common/look.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/window/editor_window.h"
 #include "ui/erase/smart_erase.h"
@@ -219,7 +220,7 @@ void MainWindow::ApplyStayOnTop() {
 void MainWindow::RememberNormalGeometry() {
     // A window on its way to the task bar may report an empty inner area first.
     if (IsIconized() || IsMaximized() || IsFullScreen() || GetClientSize().x <= 0 || GetClientSize().y <= 0) return;
-    normalGeometry_ = wxRect(GetPosition(), GetClientSize());
+    normalGeometry_ = wxRect(OuterCorner(*this), GetClientSize());
 }
 
 void MainWindow::CloseMainWindow(bool canRefuse) {
@@ -244,7 +245,7 @@ void MainWindow::CloseMainWindow(bool canRefuse) {
     // A minimised window sits off screen with no inner size and a maximised one
     // fills the screen; the last normal geometry is what the next start wants.
     const bool normal = !IsIconized() && !IsMaximized() && !IsFullScreen();
-    const wxRect geometry = normal ? wxRect(GetPosition(), GetClientSize()) : normalGeometry_;
+    const wxRect geometry = normal ? wxRect(OuterCorner(*this), GetClientSize()) : normalGeometry_;
     WriteWindowGeometry(session_.preferences, geometry.x, geometry.y, geometry.width, geometry.height);
     Destroy();
 }

@@ -21,6 +21,7 @@
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/preferences/preferences_texts.h"
 #include "ui/preferences/window/temp_dir_path.h"
@@ -35,7 +36,7 @@ constexpr int OffsetFromOwnerX = 180;
 constexpr int OffsetFromOwnerY = 80;
 
 wxPoint PlaceBeside(const wxWindow* owner) {
-    const wxPoint corner = owner != nullptr ? owner->GetPosition() : wxPoint(0, 0);
+    const wxPoint corner = owner != nullptr ? OuterCorner(*owner) : wxPoint(0, 0);
     return corner + wxPoint(OffsetFromOwnerX, OffsetFromOwnerY);
 }
 

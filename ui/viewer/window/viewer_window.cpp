@@ -11,6 +11,7 @@
 #include "ui/common/owned_window.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/erase/smart_erase.h"
 #include "ui/viewer/viewer_layout.h"
@@ -111,7 +112,7 @@ void ViewerWindow::ResizeViewerWindow() {
 
 void ViewerWindow::RememberGeometry() {
     Preferences& preferences = session_.preferences;
-    const wxPoint place = GetPosition();
+    const wxPoint place = OuterCorner(*this);
     const wxSize inner = GetClientSize();
     preferences.ViewCodeX = place.x;
     preferences.ViewCodeY = place.y;
