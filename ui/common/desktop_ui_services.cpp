@@ -1,9 +1,9 @@
 // The desktop's own message boxes, requesters, clipboard, browser and the paste
 // into the IDE's editor.
 
+#include "core/text_pair.h"
 #include "platform/clipboard.h"
 #include "platform/editor_paste.h"
-#include "ui/common/requester_title.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
 
@@ -17,6 +17,11 @@
 
 namespace zqc {
 namespace {
+
+// An empty title asks for the system's own, which Windows gives its
+// open-file requester in its language; wx gives the requester an empty
+// title bar instead, under GTK and Wine alike.
+constexpr TextPair OpenRequesterTitle{"Ouvrir", "Open"};
 
 // The window a box stands over: the top-level window of the one it was asked
 // for while that is on screen, else the program's active window, else its
@@ -60,7 +65,8 @@ public:
                                           const std::string& wildcard, const std::string& defaultName) override {
         // Without wxFD_CHANGE_DIR the program's current directory stays; the
         // first filter is the one shown first.
-        wxFileDialog dialog(parent, ToWx(OpenRequesterTitle(title)), ToWx(startPath), ToWx(defaultName),
+        wxFileDialog dialog(parent, ToWx(title.empty() ? OpenRequesterTitle() : title), ToWx(startPath),
+                            ToWx(defaultName),
                             wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWx(wildcard),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         dialog.SetFilterIndex(0);
