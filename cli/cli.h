@@ -14,6 +14,7 @@
 #include "platform/tcp.h"
 #include "protocol/server_config.h"
 #include "protocol/list.h"
+#include "workflow/server_access.h"
 
 namespace zqc::cli {
 
@@ -25,10 +26,7 @@ inline constexpr int ExitFetchFailed = 4;
 inline constexpr int ExitRefused = 4;
 
 /// A contributor's name and password on the server, Windows-1252.
-struct Credentials {
-    std::string user;
-    std::string password;
-};
+using Credentials = zqc::Credentials;
 
 /// What the command line does not carry.
 struct CliEnvironment {

@@ -14,36 +14,9 @@
 #include "fetch/fetch_texts.h"
 #include "platform/file_replace.h"
 #include "protocol/protocol_texts.h"
+#include "workflow/workflow_texts.h"
 
 namespace zqc::cli {
-
-namespace {
-
-// Why a download failed, in a few words after the message of the program.
-std::string FailureReason(const DownloadResult& result) {
-    switch (result.status) {
-        case DownloadStatus::Ok:
-        case DownloadStatus::NotConnected:
-            break;
-        case DownloadStatus::BadTarget:
-            return Lang("nom de fichier vide ou dossier introuvable", "empty file name or no such directory");
-        case DownloadStatus::NoAnswer:
-            return Lang("pas de r\xE9ponse du serveur", "no answer from the server");
-        case DownloadStatus::BadAnswer:
-            return Lang("r\xE9ponse illisible du serveur", "unreadable answer from the server");
-        case DownloadStatus::HttpError:
-            return Lang("statut HTTP ", "HTTP status ") + std::to_string(result.httpStatus);
-        case DownloadStatus::Cut:
-            return Lang("fichier incomplet", "file cut short");
-        case DownloadStatus::TooLarge:
-            return Lang("fichier trop grand", "file too large");
-        case DownloadStatus::FileError:
-            return Lang("\xE9" "criture impossible dans le dossier", "cannot write in the directory");
-    }
-    return {};
-}
-
-}  // namespace
 
 int RunFetch(const ContributionLibrary& library, const ServerConfig& server, const CliEnvironment& environment,
              const FetchOptions& fetch, std::ostream& out, std::ostream& err) {
@@ -53,6 +26,11 @@ int RunFetch(const ContributionLibrary& library, const ServerConfig& server, con
             name = FileNamePart(record.file);
             break;
         }
+    }
+    if (name.empty()) {
+        // Nothing would name the download; nothing is asked for.
+        err << Cp1252ToUtf8(WorkflowTexts::NoFile()) << '\n';
+        return ExitFetchFailed;
     }
     const bool toOutput = fetch.directory == StandardOutputDirectory;
     // Absolute, so that the path printed is where the file is. The directory
@@ -98,9 +76,9 @@ int RunFetch(const ContributionLibrary& library, const ServerConfig& server, con
         err << NotConnectedLine(server) << '\n';
         return ExitNotConnected;
     }
-    // The message ends with the path in both languages.
-    err << Cp1252ToUtf8(FetchTexts::DownloadFailed("")) << shownPath << " (" << Cp1252ToUtf8(FailureReason(result))
-        << ")\n";
+    // The message ends with the path in both languages; the path is UTF-8 already.
+    err << Cp1252ToUtf8(FetchTexts::DownloadFailed("")) << shownPath << " ("
+        << Cp1252ToUtf8(WorkflowTexts::DownloadFailureReason(result)) << ")\n";
     return ExitFetchFailed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/common_texts.h"
 #include "core/text_pair.h"
+#include "workflow/workflow_texts.h"
 
 namespace zqc::cli {
 
@@ -14,10 +15,8 @@ struct CliTexts {
     /// No user name or no password from any source; the editor's refusal.
     static constexpr TextPair MissingCredentials = CommonTexts::MissingUser;
 
-    /// The private directory for the upload's copy cannot be had; nothing was sent.
-    static constexpr TextPair NoPrivateDirectory{
-        "Impossible de cr\xE9" "er le dossier de travail priv\xE9 pour la copie du fichier",
-        "Unable To make the private work directory for the copy of the file"};
+    /// The private directory for a working copy cannot be had; nothing was sent.
+    static constexpr TextPair NoPrivateDirectory = WorkflowTexts::NoPrivateDirectory;
 
     /// The server's list holds no contribution of that xmlfile.
     static std::string NotInList(std::string_view xmlfile) {
@@ -32,9 +31,7 @@ struct CliTexts {
     }
 
     /// The record was changed but its new file did not reach the server.
-    static constexpr TextPair ChangedWithoutFile{
-        "La contribution est enregistr\xE9" "e avec son ancien fichier",
-        "The contribution was saved with its former file"};
+    static constexpr TextPair ChangedWithoutFile = WorkflowTexts::ChangedWithoutFile;
 
     /// The record was created but its file did not reach the server.
     static std::string CreatedWithoutFile(std::string_view xmlfile) {

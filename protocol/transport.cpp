@@ -225,6 +225,7 @@ RequestAnswer ExchangeForStatus(const ServerConfig& server, std::string_view req
     RequestAnswer answer;
     answer.notConnected = result.notConnected;
     answer.status = AnswerStatus(result.answer);
+    answer.timedOut = result.timedOut;
     return answer;
 }
 

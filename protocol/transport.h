@@ -49,6 +49,7 @@ struct ExchangeResult {
 struct RequestAnswer {
     bool notConnected = false;  ///< no connection could be made; nothing was sent
     int status = 0;             ///< the answer's status code; 0 when no HTTP answer came
+    bool timedOut = false;      ///< the answer did not come (whole) within the timeouts
 
     /// A 2xx answer.
     bool Accepted() const { return !notConnected && status >= 200 && status < 300; }

@@ -1,4 +1,4 @@
-#include "fetch/fetch_thread.h"
+#include "workflow/fetch_thread.h"
 
 #include <cstdlib>
 
@@ -6,6 +6,7 @@
 #include "core/common_texts.h"
 #include "fetch/download.h"
 #include "fetch/fetch_texts.h"
+#include "workflow/workflow_texts.h"
 
 namespace zqc {
 
@@ -16,7 +17,7 @@ std::string EditorHandle() {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-void DownloadIntoDirectory(const FetchJob& job, FetchSteps& steps) {
+void DownloadIntoDirectory(const FetchJob& job, JobSteps& steps) {
     steps.ShowBusyWindow(false, BusyTexts::Loading());
     const DownloadResult result = DownloadFile(job.server, job.timeouts, job.hostfile, job.directory, job.name, job.limits);
     // The clipboard is not touched: it still holds whatever it held, text or not.
@@ -24,11 +25,11 @@ void DownloadIntoDirectory(const FetchJob& job, FetchSteps& steps) {
     if (result.ok()) {
         steps.ShowMessage(CommonTexts::MessageTitle(), FetchTexts::DownloadFinished(job.localPath));
     } else {
-        steps.ShowMessage(FetchTexts::ErrorTitle(), FetchTexts::DownloadFailed(job.localPath));
+        steps.ShowMessage(FetchTexts::ErrorTitle(), WorkflowTexts::DownloadFailedBecause(job.localPath, result));
     }
 }
 
-void CopyIntoEditor(const FetchJob& job, FetchSteps& steps) {
+void CopyIntoEditor(const FetchJob& job, JobSteps& steps) {
     if (!IsTextFile(job.localPath)) {
         // Pasting would hand the editor whatever the clipboard held before.
         steps.ShowMessage(CommonTexts::MessageTitle(), FetchTexts::NotCopyable());
@@ -41,7 +42,7 @@ void CopyIntoEditor(const FetchJob& job, FetchSteps& steps) {
     const DownloadResult result = DownloadText(job.server, job.timeouts, job.hostfile, job.directory, text, job.limits);
     if (!result.ok()) {
         steps.ShowBusyWindow(true, "");
-        steps.ShowMessage(FetchTexts::ErrorTitle(), FetchTexts::DownloadFailed(job.localPath));
+        steps.ShowMessage(FetchTexts::ErrorTitle(), WorkflowTexts::DownloadFailedBecause(job.localPath, result));
         return;
     }
     // The editor takes text up to a zero byte; an empty file leaves an empty
@@ -59,7 +60,7 @@ void CopyIntoEditor(const FetchJob& job, FetchSteps& steps) {
 
 }  // namespace
 
-void FetchThread(const FetchJob& job, FetchSteps& steps) {
+void FetchThread(const FetchJob& job, JobSteps& steps) {
     if (job.mode == FetchMode::Download) {
         DownloadIntoDirectory(job, steps);
     } else {

@@ -1,4 +1,4 @@
-#include "protocol/upload_thread.h"
+#include "workflow/upload_thread.h"
 
 #include "core/busy_texts.h"
 #include "core/common_texts.h"
@@ -6,32 +6,50 @@
 
 namespace zqc {
 
-void UploadThread(const UploadJob& job, UploadSteps& steps, const UploadOptions& options) {
-    steps.ShowBusyWindow(false, BusyTexts::Uploading());
-    const UploadResult result = RunUpload(job, options);
+namespace {
+
+Outcome WithoutFile(std::string title, std::string reason, const UploadEnd& end) {
+    Outcome outcome;
+    outcome.kind = OutcomeKind::PartlyDone;
+    outcome.title = std::move(title);
+    outcome.text = reason + "\n" + end.withoutFile();
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
+Outcome EndOf(const UploadJob& job, const UploadResult& result, const UploadEnd& end) {
     switch (result.outcome) {
-        case UploadOutcome::NotConnected:
-            steps.ShowBusyWindow(true, "");
-            steps.ShowMessage(CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(job.server));
-            break;
+        case UploadOutcome::NotConnected: {
+            Outcome outcome = WithoutFile(CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(job.server), end);
+            outcome.notConnected = true;
+            return outcome;
+        }
         case UploadOutcome::CannotReadFile:
-            // Nothing reached the server's files: the list would not change.
-            steps.ShowBusyWindow(true, "");
-            steps.ShowMessage(ProtocolTexts::ErrorTitle(), ProtocolTexts::CannotReadFile());
-            break;
+            return WithoutFile(ProtocolTexts::ErrorTitle(), ProtocolTexts::CannotReadFile(), end);
         case UploadOutcome::Sent:
         case UploadOutcome::ConnectionLost:
-            // The list shows what the server holds, whether it took the file or not.
-            steps.ReloadList();
-            steps.ShowBusyWindow(true, "");
-            if (result.Accepted()) {
-                steps.ShowMessage(CommonTexts::MessageTitle(), ProtocolTexts::ThankYou());
-            } else {
-                steps.ShowMessage(ProtocolTexts::ErrorTitle(), ProtocolTexts::UploadRefused(result.status));
+            if (!result.Accepted()) {
+                return WithoutFile(ProtocolTexts::ErrorTitle(), ProtocolTexts::UploadRefused(result.status), end);
             }
-            break;
+            if (end.afterAccepted) {
+                if (Outcome after = end.afterAccepted(); after.kind != OutcomeKind::Done) return after;
+            }
+            return {OutcomeKind::Done, CommonTexts::MessageTitle(), ProtocolTexts::ThankYou(), {}, false};
     }
+    return {};
+}
+
+}  // namespace
+
+Outcome UploadThread(const UploadJob& job, JobSteps& steps, const UploadOptions& options, const UploadEnd& end) {
+    steps.ShowBusyWindow(false, BusyTexts::Uploading());
+    const Outcome outcome = EndOf(job, RunUpload(job, options), end);
+    // The record is on the server whatever became of its file: the list shows it.
+    steps.ReloadList();
+    steps.ShowBusyWindow(true, "");
+    steps.ShowMessage(outcome.title, outcome.text);
     steps.ReleaseBusy();
+    return outcome;
 }
 
 }  // namespace zqc

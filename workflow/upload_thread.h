@@ -1,32 +1,33 @@
 #pragma once
 // The upload worker's run: the upload itself, then the steps that belong to
-// the GUI thread (busy indicator, list reload, message, end of the busy
-// state), handed over one by one and in this order.
+// the window (busy indicator, list reload, message, end of the busy state),
+// handed over one by one and in this order.
 
-#include <string>
+#include <functional>
 
+#include "core/text_pair.h"
 #include "protocol/upload.h"
+#include "workflow/job_steps.h"
+#include "workflow/outcome.h"
+#include "workflow/workflow_texts.h"
 
 namespace zqc {
 
-/// What the upload worker asks of the GUI thread. Each call returns once the
-/// GUI thread has carried it out (ShowMessage: once the box is dismissed).
-class UploadSteps {
-public:
-    virtual ~UploadSteps() = default;
-    virtual void ShowBusyWindow(bool hide, const std::string& text) = 0;
-    /// LoadContributionList.
-    virtual void ReloadList() = 0;
-    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
-    /// SetBusy(false) and the focus to the contribution list.
-    virtual void ReleaseBusy() = 0;
+/// What an upload's end says and does beyond the upload's own messages.
+struct UploadEnd {
+    /// The line after the reason when the file did not reach the server.
+    TextPair withoutFile = WorkflowTexts::CreatedWithoutFile;
+    /// Runs once the server took the file, before the reload; an outcome other
+    /// than Done is the upload's end.
+    std::function<Outcome()> afterAccepted;
 };
 
 /// Runs one upload to its end on the calling (worker) thread: the file goes
-/// out (its working copy deleted in every outcome); a file the server took
-/// ends with the list reloaded and the thanks, a refusal with the list
-/// reloaded and the refusal told, an unreadable file or no connection with
-/// their messages. Always ends with ReleaseBusy.
-void UploadThread(const UploadJob& job, UploadSteps& steps, const UploadOptions& options = {});
+/// out (its working copy deleted in every outcome), then the list is reloaded
+/// whatever happened, since the record was created before; a file the server
+/// took ends with the thanks, any failure with its reason and end.withoutFile.
+/// Always ends with ReleaseBusy, and returns what it told.
+Outcome UploadThread(const UploadJob& job, JobSteps& steps, const UploadOptions& options = {},
+                     const UploadEnd& end = {});
 
 }  // namespace zqc

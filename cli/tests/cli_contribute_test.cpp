@@ -270,6 +270,22 @@ TEST_F(ContributeTest, RefusalsExitWithFourAndTheStatus) {
     }
 }
 
+// The create went out but its answer did not come in time: the server may
+// have stored it, so the message cannot call it a refusal; nothing is uploaded.
+TEST_F(ContributeTest, ASaveWithoutAnAnswerInTimeMayHaveBeenStored) {
+    environment_.timeouts = {300ms, 600ms};
+    ConnectionScript silent;
+    silent.end = ConnectionScript::End::HoldOpen;
+    silent.holdLimit = 1500ms;
+    const CliRun run = Run({ListOf(), silent, UploadStatus("201 Created")},
+                           {"add", "--description", "d", "--file", File("a.zq", "abc")});
+    EXPECT_EQ(run.status, ExitRefused);
+    EXPECT_EQ(run.err, "The server did not answer : the contribution may or may not have been saved\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Received(2).size(), 2u) << "no upload";
+    EXPECT_TRUE(test::DirectoryNames(PrivateDir()).empty());
+}
+
 TEST_F(ContributeTest, NoPrivateDirectoryStopsBeforeTheCreate) {
     File("plain", "a file where the cache directory should be");
     const test::ScopedEnvironmentVariable cache("XDG_CACHE_HOME", files_.File("plain"));

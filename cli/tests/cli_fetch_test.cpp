@@ -156,9 +156,8 @@ TEST_F(CliFetchTest, AFailedDownloadExitsWithFourAndLeavesNothing) {
          "Unable To download the file " + DownloadDir() + "x.zq (file cut short)\n"},
         {"", {"fetch", "x.zq", "--to", DownloadDir()},
          "Unable To download the file " + DownloadDir() + "x.zq (no answer from the server)\n"},
-        // The link has no file to name the download.
-        {FileAnswer("x"), {"fetch", "C1200000000.000.bin", "--to", DownloadDir()},
-         "Unable To download the file " + DownloadDir() + " (empty file name or no such directory)\n"},
+        // The link has no file to name the download: nothing is asked for.
+        {FileAnswer("x"), {"fetch", "C1200000000.000.bin", "--to", DownloadDir()}, "This contribution has no file\n"},
         {FileAnswer("x"), {"fetch", "x.zq", "--to", dir_.File("missing")},
          "Unable To download the file " + dir_.File("missing") + "/x.zq (empty file name or no such directory)\n"},
     };

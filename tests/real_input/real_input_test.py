@@ -65,6 +65,8 @@ EDITOR_TITLE = "Add a new contribution"
 PREFERENCES_TITLE = "Preference"
 VIEWER_TITLE = "View code"
 MESSAGE_TITLE = "Information"
+ERROR_TITLE = "Error"
+MESSAGE_TITLES = (MESSAGE_TITLE, ERROR_TITLE)
 SELECT_A_CONTRIBUTION = "Select a contribution !"
 
 
@@ -215,11 +217,12 @@ def type_text(text):
 
 
 class Server:
-    def __init__(self, program, work):
+    def __init__(self, program, work, options=()):
         self.log_path = os.path.join(work, "server.log")
         self.data = os.path.join(work, "data")
         out_path = os.path.join(work, "server.out")
-        self.process = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--data", self.data, "--seed"],
+        self.process = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--data", self.data, "--seed",
+                                         *options],
                                         stdout=open(out_path, "w"), stderr=open(self.log_path, "w"))
         self.address = poll("zqc-server's address", lambda: re.findall(
             r"^listening on (\S+)$", open(out_path).read(), re.M), timeout=15)[0]
@@ -298,23 +301,23 @@ class App:
             check(SELECT_A_CONTRIBUTION not in " ".join(texts),
                   "the program answered %r" % SELECT_A_CONTRIBUTION)
 
-    def wait_message(self, text, timeout=15.0):
-        """The message box whose text begins with text; a "Select a
-        contribution !" box instead fails at once."""
+    def wait_message(self, text, timeout=15.0, title=MESSAGE_TITLE):
+        """The message box titled title whose text begins with text; a
+        "Select a contribution !" box instead fails at once."""
         def found():
             self.refuse_selection_message()
-            for title, texts in self.messages():
+            for shown, texts in self.messages():
                 joined = " ".join(texts)
-                if title == MESSAGE_TITLE and any(t.startswith(text) for t in texts):
+                if shown == title and any(t.startswith(text) for t in texts):
                     return joined
             return None
         return poll("the message %r" % text, found, timeout)
 
-    def answer_message(self, keys):
+    def answer_message(self, keys, title=MESSAGE_TITLE):
         """Activates the message box and presses keys there."""
-        self.activate(MESSAGE_TITLE)
+        self.activate(title)
         key(*keys)
-        self.wait_closed(MESSAGE_TITLE)
+        self.wait_closed(title)
 
     def wait_focus(self, title, rects, expected, timeout=5.0):
         last = []
@@ -450,9 +453,14 @@ class LinuxApp(App):
                          if n.get_role() == self.atspi.Role.LABEL and n.get_name()]
                 # The bridge names a message box by its kind ("Question"); its
                 # title is the X window's.
-                titled = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
-                             "^%s$" % MESSAGE_TITLE, check_status=False).split()
-                boxes.append((MESSAGE_TITLE if titled else window.get_name(), texts))
+                # A box takes the focus as it opens: the active window's title
+                # is the box's; else the first title a shown window has.
+                active = run("xdotool", "getactivewindow", "getwindowname", check_status=False).strip()
+                titled = [t for t in MESSAGE_TITLES
+                          if run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                                 "^%s$" % t, check_status=False).split()]
+                title = active if active in MESSAGE_TITLES else (titled[0] if titled else window.get_name())
+                boxes.append((title, texts))
             except Exception:
                 continue
         return boxes
@@ -575,7 +583,7 @@ class WineApp(App):
             windows.append((handle, title, texts.split("|") if texts else []))
 
     def messages(self):
-        return [(title, texts) for _, title, texts in self.top_windows() if title == MESSAGE_TITLE]
+        return [(title, texts) for _, title, texts in self.top_windows() if title in MESSAGE_TITLES]
 
     def windows(self):
         """The shown windows, by handle."""
@@ -803,16 +811,23 @@ def case_toolbar(app):
         raise CaseFailed("ButtonDelete, Yes: %s" % failure)
 
 
-def case_editor_clicks(app):
-    """Clicks into each field of a new contribution's form put the focus
-    there, what is typed lands there, and Save sends it."""
-    upload = os.path.join(app.work, "real_input.zq")
+def open_new_form(app, name, content):
+    """A file to attach in the case's directory, and the editor opened on a
+    new contribution with the focus in its short description."""
+    upload = os.path.join(app.work, name)
     with open(upload, "wb") as source:
-        source.write(b"; typed through the editor\nDebug 1\n")
+        source.write(content)
     open_with_row(app)
     click_main_button(app, "ButtonNew")
     editor = app.wait_window(EDITOR_TITLE)
     app.wait_focus(EDITOR_TITLE, EDITOR_RECTS, "EditShortDescription")
+    return editor, upload
+
+
+def case_editor_clicks(app):
+    """Clicks into each field of a new contribution's form put the focus
+    there, what is typed lands there, and Save sends it."""
+    editor, upload = open_new_form(app, "real_input.zq", b"; typed through the editor\nDebug 1\n")
 
     def field(name, expected=None, dx=None):
         click(*centre(EDITOR_RECTS[name], editor, dx))
@@ -849,6 +864,32 @@ def case_editor_clicks(app):
     wrong = {k: stored[k] for k, v in expected.items() if stored[k] != v}
     check(not wrong, "the server stored %s; expected %s" % (wrong, {k: expected[k] for k in wrong}))
     check(app.server.stored_file(stored["hostfile"]) == open(upload, "rb").read(), "the uploaded file differs")
+
+
+def case_refused_save(app):
+    """A save that the server refuses (a full library) tells why and keeps
+    the editor open with what was typed, and what is typed after the message
+    lands in it."""
+    editor, upload = open_new_form(app, "refused.zq", b"; refused by a full library\n")
+    type_text("Kept short")
+    choose_file(app, editor, upload)
+    mark = len(app.server.log())
+    click(*centre(EDITOR_RECTS["ButtonSave"], editor))
+    app.server.wait_request(mark, r"POST /zqc/zqcxmlcreate\.php 507")
+    app.wait_message("The server refused To save the contribution (status 507)", title=ERROR_TITLE)
+    app.answer_message(["Return"], title=ERROR_TITLE)
+    app.wait_window(EDITOR_TITLE)
+    for name, expected in (("EditShortDescription", "Kept short"), ("EditFile", "refused.zq")):
+        shown = app.field_text(EDITOR_TITLE, EDITOR_RECTS, name)
+        check(shown == expected, "%s holds %r after the refusal, not %r" % (name, shown, expected))
+    click(*centre(EDITOR_RECTS["EditTags"], editor))
+    app.wait_focus(EDITOR_TITLE, EDITOR_RECTS, "EditTags")
+    type_text("after")
+    poll("the typing after the refusal in EditTags",
+         lambda: app.field_text(EDITOR_TITLE, EDITOR_RECTS, "EditTags") == "after")
+    check(not app.server.requests_since(mark, r"zqcupload"), "a refused create was followed by an upload")
+    check(app.server.record("Kept short") is None, "the server stored the refused contribution")
+    discard_editor(app, editor)
 
 
 def choose_file(app, editor, path):
@@ -958,7 +999,11 @@ CASES = {
     "preferences-tabs": tabs_case("ButtonPreferences", PREFERENCES_TITLE, PREFERENCES_TABLE, "EditPrefUser",
                                   close_preferences),
     "resize-repaint": case_resize_repaint,
+    "refused-save": case_refused_save,
 }
+# What a case's server is started with beyond its sample library: a library
+# that is full refuses every new contribution.
+SERVER_OPTIONS = {"refused-save": ["--max-contributions", "1"]}
 WINE_ONLY = {"resize-repaint"}
 
 
@@ -999,7 +1044,7 @@ def main():
             # removes or adds, the next does not see.
             case_work = os.path.join(work, name)
             os.makedirs(case_work)
-            server = Server(args.server, case_work)
+            server = Server(args.server, case_work, SERVER_OPTIONS.get(name, []))
             if app is None:
                 app = (LinuxApp if args.platform == "linux" else WineApp)(args, case_work, server)
             app.reset(case_work, server)

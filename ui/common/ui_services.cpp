@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace zqc {
@@ -13,6 +15,15 @@ std::unique_ptr<UiServices>& Installed() {
 }
 
 }  // namespace
+
+bool UiServices::StartThread(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 UiServices& Ui() {
     std::unique_ptr<UiServices>& services = Installed();

@@ -50,6 +50,10 @@ public:
     /// Runs step on the GUI thread between two events, in the order of the calls.
     /// Safe to call from any thread.
     virtual void RunOnGuiThread(std::function<void()> step) = 0;
+
+    /// Runs work on a thread of its own, which nobody waits for; false when
+    /// the system gives no thread (work has not run).
+    virtual bool StartThread(std::function<void()> work);
 };
 
 /// The services in force; the desktop ones unless others were installed.

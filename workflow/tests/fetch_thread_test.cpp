@@ -1,7 +1,7 @@
 // The worker's run of a fetch against a loopback server: which steps it hands
 // to the GUI thread, in which order, and what it leaves on disk.
 
-#include "fetch/fetch_thread.h"
+#include "workflow/fetch_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +16,12 @@
 #include "protocol/tests/protocol_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "workflow/tests/recorded_steps.h"
 
 namespace zqc {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records every step as one line.
-class RecordedSteps final : public FetchSteps {
-public:
-    std::vector<std::string> steps;
-    bool clipboardTakes = true;
-
-    void ShowBusyWindow(bool hide, const std::string& text) override {
-        steps.push_back(hide ? "hide busy" : "show busy: " + text);
-    }
-    bool SetClipboardText(const std::string& text) override {
-        steps.push_back("clipboard: " + text);
-        return clipboardTakes;
-    }
-    void PasteIntoEditor(const std::string& editorHandle) override { steps.push_back("paste: " + editorHandle); }
-    void ShowMessage(const std::string& title, const std::string& text) override {
-        steps.push_back("message " + title + ": " + text);
-    }
-    void ReleaseBusy() override { steps.push_back("release busy"); }
-};
 
 std::string Answer(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -62,7 +43,7 @@ protected:
     test::LanguageScope english{LanguageEnglish};
     test::TemporaryDirectory downloads;
     test::ScopedEnvironmentVariable editor{EditorHandleVariable, std::string("12345")};
-    RecordedSteps recorded;
+    test::RecordedSteps recorded;
 };
 
 TEST_F(FetchThreadTest, DownloadRunsItsStepsInOrder) {
@@ -99,14 +80,17 @@ TEST_F(FetchThreadTest, FailuresSkipTheClipboardAndThePaste) {
         std::string answer;
         bool clipboardTakes;
         std::string message;
+        std::string reason;  // of a failed download, after its path
     };
     const std::string failed = "message Error: Unable To download the file ";
     const Case cases[] = {
-        {"download 404", FetchMode::Download, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true, failed},
-        {"copy 500", FetchMode::Copy, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", true, failed},
-        {"copy garbage", FetchMode::Copy, "no http here", true, failed},
+        {"download 404", FetchMode::Download, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true, failed,
+         " (HTTP status 404)"},
+        {"copy 500", FetchMode::Copy, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", true, failed,
+         " (HTTP status 500)"},
+        {"copy garbage", FetchMode::Copy, "no http here", true, failed, " (unreadable answer from the server)"},
         {"clipboard refuses", FetchMode::Copy, Answer("text"), false,
-         "message Error: Unable to copy the text in memory"},
+         "message Error: Unable to copy the text in memory", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +101,7 @@ TEST_F(FetchThreadTest, FailuresSkipTheClipboardAndThePaste) {
         FetchThread(job, recorded);
         ASSERT_GE(recorded.steps.size(), 3u);
         EXPECT_EQ(recorded.steps.front(), "show busy: Loading in progress ......");
-        const std::string expected = c.message == failed ? failed + job.localPath : c.message;
+        const std::string expected = c.message == failed ? failed + job.localPath + c.reason : c.message;
         EXPECT_EQ(recorded.steps[recorded.steps.size() - 2], expected);
         EXPECT_EQ(recorded.steps[recorded.steps.size() - 3], "hide busy");
         EXPECT_EQ(recorded.steps.back(), "release busy");
@@ -145,7 +129,8 @@ TEST_F(FetchThreadTest, MessagesFollowTheLanguage) {
     FetchThread(job, recorded);
     ASSERT_EQ(recorded.steps.size(), 4u);
     EXPECT_EQ(recorded.steps[0], "show busy: Chargement en cours ......");
-    EXPECT_EQ(recorded.steps[2], "message Erreur: Impossible de t\xE9l\xE9" "charger le fichier " + job.localPath);
+    EXPECT_EQ(recorded.steps[2], "message Erreur: Impossible de t\xE9l\xE9" "charger le fichier " + job.localPath +
+                                  " (statut HTTP 404)");
 }
 
 }  // namespace

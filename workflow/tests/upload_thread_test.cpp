@@ -2,7 +2,7 @@
 // the GUI thread, in which order, and that no working copy is left.
 
 #include "protocol/server_config.h"
-#include "protocol/upload_thread.h"
+#include "workflow/upload_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,10 @@
 #include "platform/tests/file_temp_dir.h"
 #include "protocol/tests/protocol_test_support.h"
 #include "tests/support/loopback_server.h"
+#include "workflow/tests/recorded_steps.h"
 
 namespace zqc {
 namespace {
-
-class RecordedSteps final : public UploadSteps {
-public:
-    std::vector<std::string> steps;
-    void ShowBusyWindow(bool hide, const std::string& text) override {
-        steps.push_back(hide ? "hide busy" : "show busy: " + text);
-    }
-    void ReloadList() override { steps.push_back("reload"); }
-    void ShowMessage(const std::string& title, const std::string& text) override {
-        steps.push_back("message " + title + ": " + text);
-    }
-    void ReleaseBusy() override { steps.push_back("release busy"); }
-};
 
 class UploadThreadTest : public ::testing::Test {
 protected:
@@ -47,7 +35,7 @@ protected:
         script.answer = {{answer, std::chrono::milliseconds(0)}};
         test::LoopbackServer server(script);
         job.server = Loopback(server.Port());
-        RecordedSteps recorded;
+        test::RecordedSteps recorded;
         UploadThread(job, recorded, options);
         return recorded.steps;
     }
@@ -74,12 +62,16 @@ TEST_F(UploadThreadTest, ARefusalIsToldAfterTheReloadAndNeverThanked) {
          }) {
         SCOPED_TRACE(answer);
         EXPECT_EQ(Run(answer), (std::vector<std::string>{"show busy: File upload in progress ....", "reload",
-                                                         "hide busy", "message Error: " + text, "release busy"}));
+                                                         "hide busy",
+                                                         "message Error: " + text +
+                                                             "\nThe contribution was created without its file",
+                                                         "release busy"}));
         EXPECT_TRUE(test::DirectoryNames(copies).empty());
     }
 }
 
-TEST_F(UploadThreadTest, AnUnreadableFileOrNoServerIsToldWithoutAReload) {
+// The record was created before: the list shows it without its file.
+TEST_F(UploadThreadTest, AnUnreadableFileOrNoServerIsToldAfterAReload) {
     test::LoopbackServer server(test::CannedAnswer("HTTP/1.1 200 OK\r\n\r\n"));
     struct Case {
         const char* name;
@@ -97,10 +89,12 @@ TEST_F(UploadThreadTest, AnUnreadableFileOrNoServerIsToldWithoutAReload) {
         SCOPED_TRACE(c.name);
         job.sourcePath = c.source;
         job.server = Loopback(c.port);
-        RecordedSteps recorded;
+        test::RecordedSteps recorded;
         UploadThread(job, recorded, options);
-        EXPECT_EQ(recorded.steps, (std::vector<std::string>{"show busy: File upload in progress ....", "hide busy",
-                                                            c.message, "release busy"}));
+        EXPECT_EQ(recorded.steps,
+                  (std::vector<std::string>{"show busy: File upload in progress ....", "reload", "hide busy",
+                                            c.message + "\nThe contribution was created without its file",
+                                            "release busy"}));
         EXPECT_TRUE(test::DirectoryNames(copies).empty());
     }
 }

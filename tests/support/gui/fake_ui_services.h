@@ -40,6 +40,7 @@ public:
     std::vector<std::string> pastes;
     std::vector<std::string> openedAddresses;
     bool runStepsAtOnce = false;  ///< RunOnGuiThread runs the step in the caller
+    bool threadsStart = true;     ///< false: StartThread fails as a system without threads left does
     /// When set (the desktop's services), the clipboard and the paste reach
     /// the real desktop as well as being recorded.
     std::unique_ptr<UiServices> desktop;
@@ -70,6 +71,9 @@ public:
         return true;
     }
     void RunOnGuiThread(std::function<void()> step) override;
+    bool StartThread(std::function<void()> work) override {
+        return threadsStart && UiServices::StartThread(std::move(work));
+    }
 };
 
 /// Installs a FakeUiServices for the lifetime of the scope and restores the

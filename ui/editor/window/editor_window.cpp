@@ -144,6 +144,7 @@ EditorWindow::EditorWindow(wxWindow* owner, EditorMode mode, const std::string& 
     content_->SetBackgroundColour(ToColour(WindowRgb));
     BuildGadgets(user);
     if (mode_ == EditorMode::Edit) FillFromSelected(selected);
+    ruleRow_ = CategoryRow();
 
     Show();
     // Created before the fields it surrounds, the frame would lie over them
@@ -319,6 +320,10 @@ bool EditorWindow::LinkSelected() const {
 }
 
 void EditorWindow::ApplyLinkRule() {
+    if (mode_ == EditorMode::Edit) {
+        ApplyLinkRuleToEdit();
+        return;
+    }
     if (LinkSelected()) {
         for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_}) {
             gadget->Disable();
@@ -329,14 +334,31 @@ void EditorWindow::ApplyLinkRule() {
         }
         return;
     }
-    // In Edit mode what a former Link choice disabled stays so.
-    if (mode_ != EditorMode::New) return;
     for (wxWindow* gadget : std::initializer_list<wxWindow*>{chooseFile_, tags_, file_, fileInfo_, tagWindows_}) {
         gadget->Enable();
     }
     tagMac_->SetValue(true);
     tagLinux_->Enable();
     tagMac_->Enable();
+}
+
+void EditorWindow::ApplyLinkRuleToEdit() {
+    // The list opened or closed on the category it had changes nothing.
+    const int row = CategoryRow();
+    if (row == ruleRow_) return;
+    ruleRow_ = row;
+    const bool link = LinkSelected();
+    if (link == linkTook_) return;
+    linkTook_ = link;
+    // The file of an existing contribution stays as it is either way.
+    tags_->Enable(!link);
+    const std::pair<wxCheckBox*, const std::string*> boxes[] = {
+        {tagWindows_, &opened_.tagwindow}, {tagLinux_, &opened_.taglinux}, {tagMac_, &opened_.tagmac}};
+    for (const auto& [box, mark] : boxes) {
+        box->Enable(!link);
+        // What Link took comes back as the record had it.
+        box->SetValue(!link && ParseLeadingInt32(*mark) != 0);
+    }
 }
 
 void EditorWindow::ChooseUploadFile() {

@@ -60,7 +60,9 @@ public:
 
     /// The Link rule for the category selected now: Link disables the file
     /// fields, the tags and the unchecked boxes; another category enables them
-    /// again in New mode (with CheckTagMac checked) and changes nothing in Edit mode.
+    /// again in New mode (with CheckTagMac checked). In Edit mode only a change
+    /// of category counts: Link takes the tags and the boxes, another category
+    /// gives them back with the marks the record had.
     void ApplyLinkRule();
     /// ButtonChooseFile: asks for the file to attach; a chosen one goes into
     /// EditFileInfo (full path) and EditFile (name part); a cancel changes nothing.
@@ -82,6 +84,7 @@ private:
     bool LinkSelected() const;
     /// False once the window is on its way out: its last events do nothing.
     bool Handling() const { return !closing_ && !IsBeingDeleted(); }
+    void ApplyLinkRuleToEdit();
     /// Destroys the window, then runs closedWithoutSaving.
     void CloseWithoutSaving();
 
@@ -89,6 +92,8 @@ private:
     SelectedContribution opened_;
     EditorHooks hooks_;
     bool dirty_ = false;
+    int ruleRow_ = -1;       // the category the Link rule last saw (Edit mode)
+    bool linkTook_ = false;  // Edit mode: Link has taken the tags and the boxes
     bool closing_ = false;
     wxPanel* content_ = nullptr;
     std::vector<wxWindow*> gadgets_;  // by EditorWindowId - LabelUser

@@ -2,8 +2,10 @@
 
 #include <future>
 
+#include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/main/window/main_window.h"
+#include "ui/main/window/server_wait.h"
 
 namespace zqc {
 
@@ -28,6 +30,12 @@ void OnGuiThread(const std::shared_ptr<MainWindow*>& window, Step step) {
 
 }  // namespace
 
+ServerAccess AccessOf(const Session& session) { return {session.server, session.timeouts}; }
+
+Credentials CredentialsOf(const Session& session) {
+    return {session.preferences.User, session.preferences.Password};
+}
+
 void GuiJobSteps::ShowBusyWindow(bool hide, const std::string& text) {
     OnGuiThread(window_, [&](MainWindow& window) { window.ShowBusyWindow(hide, text); });
 }
@@ -47,11 +55,26 @@ void GuiJobSteps::ShowMessage(const std::string& title, const std::string& text)
 }
 
 void GuiJobSteps::ReloadList() {
-    OnGuiThread(window_, [](MainWindow& window) { window.LoadContributionList(); });
+    OnGuiThread(window_, [this](MainWindow& window) {
+        window.LoadContributionList();
+        if (!savedXmlfile_->empty()) window.ShowSavedContribution(*savedXmlfile_);
+    });
 }
 
 void GuiJobSteps::ReleaseBusy() {
     OnGuiThread(window_, [](MainWindow& window) { window.EndJob(); });
+}
+
+void GuiJobSteps::WaitForServer(const std::function<void()>& exchange) {
+    if (*window_ != nullptr) {
+        zqc::WaitForServer(**window_, exchange);
+    } else {
+        exchange();
+    }
+}
+
+bool GuiJobSteps::StartWorker(std::function<Outcome(JobSteps&)> work) {
+    return Ui().StartThread([work = std::move(work), steps = *this]() mutable { work(steps); });
 }
 
 }  // namespace zqc

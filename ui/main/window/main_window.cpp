@@ -175,10 +175,33 @@ void MainWindow::NameGadgets() {
 }
 
 void MainWindow::CloseEditorAndPreferencesWindows() {
-    // Their texts would not follow the new language: they close without
-    // asking and without saving.
-    if (editor_ != nullptr) std::exchange(editor_, nullptr)->Discard();
+    // Their texts would not follow the new language. The preferences window
+    // holds nothing unsaved here; the editor may, and asks first.
     if (preferencesWindow_ != nullptr) std::exchange(preferencesWindow_, nullptr)->Discard();
+    AskToLeaveEditor();
+}
+
+MainWindow::EditorLeave MainWindow::AskToLeaveEditor() {
+    if (editor_ == nullptr) return EditorLeave::Gone;
+    if (editor_->Dirty()) {
+        switch (Ui().ShowMessage(editor_, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
+                                 MessageButtons::YesNoCancel)) {
+            case MessageAnswer::Yes:
+                switch (SaveContribution(*editor_)) {
+                    case SaveOutcome::Stopped: return EditorLeave::Kept;
+                    case SaveOutcome::Uploading: return EditorLeave::Uploading;
+                    case SaveOutcome::Done: return EditorLeave::Gone;
+                }
+                return EditorLeave::Kept;
+            case MessageAnswer::No: break;
+            case MessageAnswer::Cancel:
+            case MessageAnswer::Ok:
+                editor_->FocusShortDescription();
+                return EditorLeave::Kept;
+        }
+    }
+    std::exchange(editor_, nullptr)->Discard();
+    return EditorLeave::Gone;
 }
 
 void MainWindow::ResizeMainWindow() {
@@ -225,21 +248,11 @@ void MainWindow::RememberNormalGeometry() {
 
 void MainWindow::CloseMainWindow(bool canRefuse) {
     // What the user typed into the editor is not dropped without asking.
-    if (canRefuse && editor_ != nullptr && editor_->Dirty()) {
-        switch (Ui().ShowMessage(editor_, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
-                                 MessageButtons::YesNoCancel)) {
-            case MessageAnswer::Cancel:
-                editor_->FocusShortDescription();
-                return;
-            case MessageAnswer::Yes:
-                switch (SaveContribution(*editor_)) {
-                    case SaveOutcome::Stopped: return;
-                    case SaveOutcome::Uploading: closeAfterJob_ = true; return;
-                    case SaveOutcome::Done: break;
-                }
-                break;
-            default:
-                break;
+    if (canRefuse) {
+        switch (AskToLeaveEditor()) {
+            case EditorLeave::Kept: return;
+            case EditorLeave::Uploading: closeAfterJob_ = true; return;
+            case EditorLeave::Gone: break;
         }
     }
     // A minimised window sits off screen with no inner size and a maximised one

@@ -116,6 +116,9 @@ public:
     /// Selects the top row of ListContributions when there is one (which runs
     /// SelectContribution and ShowDetails) and gives the list the focus.
     void SelectTopContribution();
+    /// After a save's reload: selects and shows the row of xmlfile, or shows
+    /// its listed record when the filters hide it.
+    void ShowSavedContribution(const std::string& xmlfile);
 
     /// Places, labels and shows or hides the busy indicator.
     void ShowBusyWindow(bool hide, const std::string& text);
@@ -129,12 +132,12 @@ public:
 
     /// How the editor's Save ended.
     enum class SaveOutcome {
-        Stopped,    ///< refused before sending, or no connection: the editor stays open
-        Done,       ///< sent (accepted or refused), the list reloaded, the editor closed
+        Stopped,    ///< nothing surely stored (a check, no connection, a refusal, no answer): the editor stays open
+        Done,       ///< stored, the list reloaded, the editor closed
         Uploading,  ///< created, the editor closed, the file's upload runs
     };
-    /// The editor's Save (its button, or Yes to its closing question): checks,
-    /// sends the create or update, then uploads the file or reloads the list.
+    /// The editor's Save (its button, or Yes to its closing question): runs
+    /// the save's workflow and shows how it ended.
     SaveOutcome SaveContribution(EditorWindow& editor);
 
     /// The end of a worker's job (fetch or upload): SetBusy(false), then the
@@ -189,9 +192,14 @@ private:
     void ReplaceContributionRows(std::vector<int> rows);
     /// The five buttons that act on a row: off while no row is selected.
     void DisableRowButtons();
-    /// The hook where an open editor and preferences window get closed before
-    /// the texts change; empty until those windows exist.
+    /// Before the texts change: an open preferences window closes, and an
+    /// open editor once AskToLeaveEditor lets it go.
     void CloseEditorAndPreferencesWindows();
+    /// How an open editor met the wish to close it.
+    enum class EditorLeave { Gone, Kept, Uploading };
+    /// A touched editor asks whether to save it first: Yes saves (Kept when
+    /// the save stops), No drops it, Cancel keeps it; an untouched one goes.
+    EditorLeave AskToLeaveEditor();
 
     // Actions of the toolbar that arrive with their windows; each is entered
     // with the busy state set and must end it.
@@ -200,9 +208,6 @@ private:
     void RemoveContribution();
     void StartFetch(MainWindowId button);
     void OpenPreferencesWindow();
-    /// Starts the upload worker for the new contribution's file; false (told,
-    /// and the busy state ended) when it cannot start.
-    bool StartUpload(const std::string& sourcePath, const std::string& hostfile);
 
     Session& session_;
     wxPanel* content_ = nullptr;

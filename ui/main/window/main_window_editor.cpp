@@ -27,8 +27,8 @@ void MainWindow::OpenEditorWindow(EditorMode mode) {
         return;
     }
     // A reload may have released the busy state while an editor is open:
-    // the new form replaces it.
-    if (editor_ != nullptr) std::exchange(editor_, nullptr)->Discard();
+    // the new form replaces it once the old one has let go of what it holds.
+    if (AskToLeaveEditor() != EditorLeave::Gone) return;
 
     EditorHooks hooks;
     hooks.save = [this](EditorWindow& editor) { SaveContribution(editor); };

@@ -1,17 +1,14 @@
-// MainWindow: the Download and Copy buttons start a fetch on a worker thread,
-// whose window steps come back to the GUI thread one at a time.
-
-#include <memory>
-#include <system_error>
-#include <thread>
+// MainWindow: the Download and Copy buttons start the fetch's workflow, whose
+// worker hands its window steps back to the GUI thread one at a time.
 
 #include "core/common_texts.h"
-#include "fetch/fetch_texts.h"
+#include "fetch/fetch_job.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/gui_job_steps.h"
 #include "ui/main/window/main_window.h"
+#include "workflow/fetch_contribution.h"
 
 namespace zqc {
 
@@ -23,22 +20,19 @@ void MainWindow::StartFetch(MainWindowId button) {
         SetBusy(false);
         return;
     }
-    const Contribution record = session_.library.Contributions[static_cast<std::size_t>(*index)];
-    const FetchMode mode = button == ButtonDownload ? FetchMode::Download : FetchMode::Copy;
-    FetchJob job = MakeFetchJob(mode, session_.server, session_.timeouts, record.hostfile, record.file,
-                                session_.preferences.TempDir, DownloadLimitsOf(session_.preferences));
-    const std::string localPath = job.localPath;
-    try {
-        std::thread([job = std::move(job), window = self_] {
-            GuiJobSteps steps(window);
-            FetchThread(job, steps);
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a worker nothing else would end the busy state.
-        Ui().ShowMessage(this, FetchTexts::ErrorTitle(), FetchTexts::DownloadFailed(localPath),
-                         MessageButtons::Ok);
-        SetBusy(false);
-    }
+    const Contribution& record = session_.library.Contributions[static_cast<std::size_t>(*index)];
+    workflow::FetchInput input;
+    input.mode = button == ButtonDownload ? FetchMode::Download : FetchMode::Copy;
+    input.hostfile = record.hostfile;
+    input.file = record.file;
+    input.directory = session_.preferences.TempDir;
+    input.limits = DownloadLimitsOf(session_.preferences);
+    GuiJobSteps steps(self_);
+    const Outcome outcome = workflow::Fetch(input, AccessOf(session_), steps);
+    if (outcome.kind == OutcomeKind::Started) return;
+    // Without a worker nothing else would end the busy state.
+    Ui().ShowMessage(this, outcome.title, outcome.text, MessageButtons::Ok);
+    SetBusy(false);
 }
 
 }  // namespace zqc

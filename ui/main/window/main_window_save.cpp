@@ -1,20 +1,17 @@
-// MainWindow: saving the editor's contribution, the upload of its file on a
-// worker, and the removal of a contribution.
-
-#include <system_error>
-#include <thread>
+// MainWindow: the editor's Save and the removal of a contribution, run by
+// their workflows; the window collects the input and shows how they ended.
 
 #include "core/common_texts.h"
 #include "protocol/protocol_texts.h"
-#include "protocol/remove.h"
-#include "protocol/upload_thread.h"
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/editor/window/editor_window.h"
+#include "ui/main/selection.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/gui_job_steps.h"
 #include "ui/main/window/main_window.h"
-#include "ui/main/window/server_wait.h"
+#include "workflow/remove_contribution.h"
+#include "workflow/save_contribution.h"
 
 namespace zqc {
 
@@ -24,76 +21,53 @@ void Tell(wxWindow* parent, const std::string& title, const std::string& text) {
     Ui().ShowMessage(parent, title, text, MessageButtons::Ok);
 }
 
+workflow::SaveInput SaveInputOf(const EditorWindow& editor, const Session& session) {
+    workflow::SaveInput input;
+    input.mode = editor.Mode();
+    input.values = editor.Values();
+    const int row = editor.CategoryRow();
+    if (row >= 0) input.categoryCode = std::string(CategoryTable[static_cast<std::size_t>(row)].code);
+    // An edit always updates the contribution the editor was opened for,
+    // whatever row is selected now.
+    input.base = input.mode == EditorMode::Edit ? editor.Opened() : session.selected;
+    if (input.mode == EditorMode::New) input.stamp = CurrentContributionStamp();
+    input.listed = &session.library;
+    return input;
+}
+
 }  // namespace
 
 MainWindow::SaveOutcome MainWindow::SaveContribution(EditorWindow& editor) {
-    const EditorMode mode = editor.Mode();
-    const EditorValues values = editor.Values();
-    const int row = editor.CategoryRow();
-    const std::string_view code =
-        row >= 0 && row < static_cast<int>(CategoryTable.size()) ? CategoryTable[static_cast<std::size_t>(row)].code
-                                                                 : std::string_view();
-    const std::string stamp = mode == EditorMode::New ? CurrentContributionStamp() : std::string();
-    // An edit always updates the contribution the editor was opened for,
-    // whatever row is selected now.
-    const SelectedContribution base = mode == EditorMode::Edit ? editor.Opened() : session_.selected;
-    session_.selected = ContributionFromEditor(values, mode, stamp, code, base);
+    GuiJobSteps steps(self_);
+    const workflow::SaveResult result =
+        workflow::Save(SaveInputOf(editor, session_), AccessOf(session_), CredentialsOf(session_), steps);
+    const Outcome& outcome = result.outcome;
+    session_.selected = result.record;
 
-    if (const std::optional<TextPair> refusal = SaveCheckMessage(PrepareSave(session_.selected))) {
-        Tell(&editor, CommonTexts::MessageTitle(), (*refusal)());
-        return SaveOutcome::Stopped;
-    }
-    const bool upload = SaveStartsUpload(mode, session_.selected);
-    // A file the server would refuse must not leave a contribution without it.
-    if (upload) {
-        const UploadFileCheck file = CheckUploadFile(values.filePath);
-        if (file != UploadFileCheck::Fine) {
-            Tell(&editor, ProtocolTexts::ErrorTitle(),
-                 file == UploadFileCheck::TooLarge ? ProtocolTexts::FileTooLarge() : ProtocolTexts::FileUnreadable());
-            return SaveOutcome::Stopped;
+    if (outcome.KeepsForm()) {
+        // Nothing surely stored: what was typed stays, to try again.
+        Tell(&editor, outcome.title, outcome.text);
+        if (outcome.kind == OutcomeKind::NoAnswer) {
+            // The list shows whether the server stored it; the open editor
+            // keeps the toolbar off.
+            LoadContributionList();
+            SetBusy(true);
         }
-    }
-
-    RequestAnswer answer;
-    WaitForServer(editor, [&] {
-        answer = SendSaveRequest(session_.selected, session_.preferences.Password, session_.server, session_.timeouts);
-    });
-    if (answer.notConnected) {
-        // Nothing reached the server: the form stays as typed, to try again.
-        Tell(&editor, CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(session_.server));
         return SaveOutcome::Stopped;
     }
 
-    SaveOutcome outcome = SaveOutcome::Done;
-    if (upload && answer.Accepted()) {
-        if (StartUpload(values.filePath, session_.selected.hostfile)) outcome = SaveOutcome::Uploading;
-    } else {
-        SetBusy(false);
-        LoadContributionList();
-    }
     if (editor_ == &editor) editor_ = nullptr;
     editor.Discard();
-    ShowDetails();
-    if (!answer.Accepted()) Tell(this, ProtocolTexts::ErrorTitle(), ProtocolTexts::SaveRefused(answer.status));
-    return outcome;
-}
-
-bool MainWindow::StartUpload(const std::string& sourcePath, const std::string& hostfile) {
-    UploadJob job{sourcePath, UploadCopyPath(hostfile), session_.server};
-    try {
-        std::thread([job = std::move(job), window = self_, timeouts = session_.timeouts] {
-            GuiJobSteps steps(window);
-            UploadOptions options;
-            options.timeouts = timeouts;
-            UploadThread(job, steps, options);
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        Tell(this, ProtocolTexts::ErrorTitle(), ProtocolTexts::UploadRefused(0));
-        SetBusy(false);
-        LoadContributionList();
-        return false;
+    if (outcome.kind == OutcomeKind::Started) {
+        steps.SelectAfterReload(result.record.xmlfile);
+        ShowDetails();
+        return SaveOutcome::Uploading;
     }
+    if (!outcome.text.empty()) Tell(this, outcome.title, outcome.text);
+    SetBusy(false);
+    LoadContributionList();
+    ShowSavedContribution(result.record.xmlfile);
+    return SaveOutcome::Done;
 }
 
 void MainWindow::EndJob() {
@@ -112,19 +86,16 @@ void MainWindow::RemoveContribution() {
         SetBusy(false);
         return;
     }
-    RequestAnswer answer;
-    WaitForServer(*this, [&] {
-        answer = SendRemoveRequest(session_.selected, session_.preferences.User, session_.preferences.Password,
-                                   session_.server, session_.timeouts);
-    });
-    if (answer.notConnected) {
-        Tell(this, CommonTexts::MessageTitle(), ProtocolTexts::NotConnectedTo(session_.server));
+    GuiJobSteps steps(self_);
+    const Outcome outcome = workflow::Remove(session_.selected, AccessOf(session_), CredentialsOf(session_), steps);
+    if (outcome.kind == OutcomeKind::NotConnected) {
+        Tell(this, outcome.title, outcome.text);
         SetBusy(false);
         return;
     }
     SetBusy(false);
     LoadContributionList();
-    if (!answer.Accepted()) Tell(this, ProtocolTexts::ErrorTitle(), ProtocolTexts::RemovalRefused(answer.status));
+    if (!outcome.text.empty()) Tell(this, outcome.title, outcome.text);
 }
 
 }  // namespace zqc

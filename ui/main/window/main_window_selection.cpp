@@ -62,6 +62,28 @@ void MainWindow::SetBusy(bool busy) {
     SelectContribution();
 }
 
+void MainWindow::ShowSavedContribution(const std::string& xmlfile) {
+    const auto& records = session_.library.Contributions;
+    for (long row = 0; row < contributions_->RowCount(); ++row) {
+        const std::optional<int> index = contributions_->RecordIndexOfRow(row);
+        if (index && *index >= 0 && *index < session_.library.ContributionCount() &&
+            records[static_cast<std::size_t>(*index)].xmlfile == xmlfile) {
+            contributions_->SelectRow(row);
+            SelectContribution();
+            ShowDetails();
+            return;
+        }
+    }
+    // Hidden by the filters: the details show it all the same, as saved.
+    for (const Contribution& record : records) {
+        if (record.xmlfile == xmlfile) {
+            CopyToSelected(record, session_.selected);
+            ShowDetails();
+            return;
+        }
+    }
+}
+
 void MainWindow::SelectTopContribution() {
     if (contributions_->RowCount() > 0) {
         contributions_->SelectRow(0);

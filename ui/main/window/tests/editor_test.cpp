@@ -716,25 +716,38 @@ TEST_F(EditorTest, LinkRuleInANewForm) {
     EXPECT_TRUE(WaitUntil([&] { return Check(editor, CheckTagMac).GetValue(); }));
 }
 
-TEST_F(EditorTest, LinkRuleInAnEditedFormStaysOnceApplied) {
+TEST_F(EditorTest, LinkRuleInAnEditedFormGivesBackWhatItTook) {
+    Newest().tagwindow = "1";
+    Newest().taglinux = "0";
+    Newest().tagmac = "1";
     OpenMain();
     ClickRow(0);
     EditorWindow& editor = OpenEditor(ButtonEdit);
     EXPECT_EQ(editor.Mode(), EditorMode::Edit);
     EXPECT_EQ(editor.CategoryRow(), GraphicsRow);
-    EXPECT_EQ(Checked3(editor), std::vector<bool>(3, true));
+    EXPECT_EQ(Checked3(editor), (std::vector<bool>{true, false, true}));
 
     ChooseCategory(editor, LinkRow);
     EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, false));
     EXPECT_EQ(Checked3(editor), std::vector<bool>(3, false));
     EXPECT_FALSE(editor.Gadget(EditTags).IsEnabled());
 
+    // Another category gives back the tags and the boxes with the record's marks.
     ChooseCategory(editor, XmlRow);
     EXPECT_EQ(editor.CategoryRow(), XmlRow);
-    EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, false));
-    EXPECT_EQ(Checked3(editor), std::vector<bool>(3, false));
-    EXPECT_FALSE(editor.Gadget(EditTags).IsEnabled());
+    EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, true));
+    EXPECT_EQ(Checked3(editor), (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(editor.Gadget(EditTags).IsEnabled());
+    // The file of an existing contribution stays as it is.
     EXPECT_FALSE(editor.Gadget(EditFile).IsEnabled());
+
+    // From one category other than Link to another, the user's marks stay.
+    Check(editor, CheckTagLinux).SetValue(true);
+    ChooseCategory(editor, GraphicsRow);
+    Fire(editor.Gadget(ComboCategory), wxEVT_KILL_FOCUS);
+    EXPECT_EQ(Checked3(editor), std::vector<bool>(3, true));
+    const EditorValues values = editor.Values();
+    EXPECT_TRUE(values.tagWindows && values.tagLinux && values.tagMac);
 }
 
 TEST_F(EditorTest, AnEditedFormShowsTheSelectedContribution) {
@@ -836,6 +849,23 @@ TEST_F(EditorTest, EditingALinkContributionKeepsItsFieldsUsable) {
     EXPECT_TRUE(editor.Gadget(EditTags).IsEnabled());
     EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, true));
     EXPECT_EQ(Checked3(editor), (std::vector<bool>{true, false, true}));
+
+    // Opening and closing the list on Link, or choosing Link again, changes nothing.
+    for (const wxEventType type : std::initializer_list<wxEventType>{wxEVT_SET_FOCUS, wxEVT_COMBOBOX_DROPDOWN,
+                                                                     wxEVT_COMBOBOX_CLOSEUP, wxEVT_CHOICE,
+                                                                     wxEVT_KILL_FOCUS}) {
+        Fire(editor.Gadget(ComboCategory), type);
+    }
+    editor.Gadget(ComboCategory).SetFocus();
+    PumpEvents();
+    EXPECT_EQ(editor.CategoryRow(), LinkRow);
+    EXPECT_TRUE(editor.Gadget(EditTags).IsEnabled());
+    EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, true));
+    EXPECT_EQ(Checked3(editor), (std::vector<bool>{true, false, true}));
+    const EditorValues values = editor.Values();
+    EXPECT_TRUE(values.tagWindows);
+    EXPECT_FALSE(values.tagLinux);
+    EXPECT_TRUE(values.tagMac);
 }
 
 TEST_F(EditorTest, AnEditedFormKeepsItsContributionWhenAnotherRowIsClicked) {
@@ -989,18 +1019,45 @@ TEST_F(EditorTest, TheSelectionRefusalComesBeforeTheUserRefusal) {
     EXPECT_FALSE(session.state.busy);
 }
 
-TEST_F(EditorTest, ANewOpeningReplacesAnOpenEditor) {
-    OpenMain();
-    wxWeakRef<EditorWindow> first(&OpenEditor(ButtonNew));
-    Text(*first, EditTags).SetValue("typed");
-    // Another action has ended the busy state while the editor was open.
-    window->SetBusy(false);
-    ClickRow(0);
-    EditorWindow& second = OpenEditor(ButtonEdit);
-    EXPECT_TRUE(WaitUntil([&] { return first.get() == nullptr; }));
-    EXPECT_EQ(window->editor(), &second);
-    EXPECT_EQ(second.Mode(), EditorMode::Edit);
-    EXPECT_TRUE(fakeUi->messages.empty());
+// A reload has ended the busy state while the editor was open: a second New
+// or Edit asks the open form's question first.
+TEST_F(EditorTest, ANewOpeningAsksWhatBecomesOfAnOpenEditor) {
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"cancel", MessageAnswer::Cancel, false},
+        {"yes, the check refuses", MessageAnswer::Yes, false},
+        {"no", MessageAnswer::No, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenMain();
+        wxWeakRef<EditorWindow> first(&OpenEditor(ButtonNew));
+        Text(*first, EditTags).SetValue("typed");
+        window->SetBusy(false);
+        ClickRow(0);
+        fakeUi->messages.clear();
+        fakeUi->answers = {c.answer};
+        Click(ButtonEdit);
+        PumpEvents();
+        ASSERT_GE(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(fakeUi->messages[0].text, "This contribution have not been saved yet. Do you want to save it now ?");
+        if (c.replaced) {
+            EXPECT_TRUE(WaitUntil([&] { return first.get() == nullptr; }));
+            ASSERT_NE(window->editor(), nullptr);
+            EXPECT_EQ(window->editor()->Mode(), EditorMode::Edit);
+        } else {
+            ASSERT_EQ(window->editor(), first.get());
+            EXPECT_EQ(TextOf(*first, EditTags), "typed");
+            EXPECT_EQ(first->Mode(), EditorMode::New);
+            EXPECT_TRUE(session.state.busy);
+        }
+        DestroyWindow();
+    }
 }
 
 }  // namespace

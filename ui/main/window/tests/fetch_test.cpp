@@ -8,6 +8,7 @@
 #include <future>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "core/language.h"
 #include "tests/support/editor_stand_in/editor_stand_in.h"
@@ -143,13 +144,17 @@ TEST_F(FetchTest, FailuresAreToldAndLeaveNothingBehind) {
         const char* name;
         MainWindowId button;
         std::string answer;
+        std::string reason;  // after the path, as the terminal gives it
     };
     const Case cases[] = {
-        {"not found", ButtonDownload, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
-        {"moved", ButtonDownload, "HTTP/1.1 301 Moved\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n"},
-        {"cut short", ButtonDownload, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part"},
-        {"copy not found", ButtonCopy, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
-        {"copy cut short", ButtonCopy, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n"},
+        {"not found", ButtonDownload, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
+         " (HTTP status 404)"},
+        {"moved", ButtonDownload, "HTTP/1.1 301 Moved\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n",
+         " (HTTP status 301)"},
+        {"cut short", ButtonDownload, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part", " (file cut short)"},
+        {"copy not found", ButtonCopy, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", " (HTTP status 404)"},
+        {"copy cut short", ButtonCopy, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n",
+         " (file cut short)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +168,7 @@ TEST_F(FetchTest, FailuresAreToldAndLeaveNothingBehind) {
 
         ASSERT_EQ(fakeUi->messages.size(), 1u);
         EXPECT_EQ(fakeUi->messages[0].title, "Error");
-        EXPECT_EQ(fakeUi->messages[0].text, "Unable To download the file " + LocalPath("Demo.zq"));
+        EXPECT_EQ(fakeUi->messages[0].text, "Unable To download the file " + LocalPath("Demo.zq") + c.reason);
         EXPECT_TRUE(fakeUi->clipboard.empty());
         EXPECT_TRUE(fakeUi->pastes.empty());
         EXPECT_EQ(DirectoryNames(downloads), std::vector<std::string>{"Demo.zq"});
@@ -204,6 +209,54 @@ TEST_F(FetchTest, RefusedConnectionAndMissingDirectoryAreFailures) {
         EXPECT_FALSE(fs::exists("Demo.zq"));
         DestroyWindow();
     }
+}
+
+TEST_F(FetchTest, ADirectoryWithoutItsSeparatorGetsOne) {
+    session.preferences.TempDir = downloads.string();
+    LoopbackServer server(CannedAnswer(Answer("abc")));
+    OpenOn(server);
+    fakeUi->messages.clear();
+    Fetch(ButtonDownload);
+    EXPECT_EQ(DirectoryNames(downloads), std::vector<std::string>{"Demo.zq"});
+    EXPECT_EQ(ReadBytes(downloads / "Demo.zq"), "abc");
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text,
+              "finished downloading the file " + downloads.string() + "/Demo.zq");
+}
+
+// A record without a file (a link) has nothing to fetch: both buttons say so
+// and ask the server nothing.
+TEST_F(FetchTest, ARecordWithoutAFileSaysSoAndSendsNothing) {
+    Record().file = "";
+    for (const auto& [button, language, text] :
+         {std::tuple{ButtonDownload, LanguageEnglish, std::string("This contribution has no file")},
+          std::tuple{ButtonCopy, LanguageFrench, std::string("Cette contribution n'a pas de fichier")}}) {
+        SCOPED_TRACE(text);
+        LoopbackServer server(CannedAnswer(Answer("x")));
+        OpenOn(server, language);
+        fakeUi->messages.clear();
+        Fetch(button);
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].title, "Information");
+        EXPECT_EQ(fakeUi->messages[0].text, text);
+        EXPECT_TRUE(server.Served(1, std::chrono::milliseconds(200)).empty());
+        EXPECT_TRUE(DirectoryNames(downloads).empty());
+        EXPECT_TRUE(Enabled(ButtonNew));
+        DestroyWindow();
+    }
+}
+
+TEST_F(FetchTest, AWorkerThatCannotStartSaysSoAndEndsTheBusyState) {
+    LoopbackServer server(CannedAnswer(Answer("abc")));
+    OpenOn(server);
+    fakeUi->messages.clear();
+    fakeUi->threadsStart = false;
+    Fetch(ButtonDownload);
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].title, "Error");
+    EXPECT_EQ(fakeUi->messages[0].text, "Unable To start the background task");
+    EXPECT_TRUE(server.Served(1, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(Enabled(ButtonDownload));
 }
 
 TEST_F(FetchTest, RecordNamesCannotLeaveTheDownloadDirectory) {

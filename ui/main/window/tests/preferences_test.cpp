@@ -25,6 +25,7 @@
 #include "tests/support/gui/gui_test.h"
 #include "ui/common/look.h"
 #include "ui/common/wx_text.h"
+#include "ui/editor/window/editor_window.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/tests/main_window_fixture.h"
 #include "ui/preferences/preferences_texts.h"
@@ -648,6 +649,43 @@ TEST_F(PreferencesTest, ANewLanguageClosesAnOpenWindowWithoutAsking) {
     EXPECT_TRUE(fakeUi->messages.empty());
     EXPECT_FALSE(std::filesystem::exists(File()));
     EXPECT_EQ(session.preferences.User, "alice");
+}
+
+// A reload has ended the busy state while a touched editor was open: the
+// language switch asks the editor's question before it closes anything.
+TEST_F(PreferencesTest, ASaveAsksATouchedEditorFirst) {
+    for (const auto& [answer, kept] : {std::pair{MessageAnswer::Cancel, true}, std::pair{MessageAnswer::No, false}}) {
+        SCOPED_TRACE(kept ? "cancel" : "no");
+        OpenMain();
+        Click(ButtonNew);
+        ASSERT_NE(window->editor(), nullptr);
+        const wxWeakRef<EditorWindow> editor(window->editor());
+        PumpEvents();
+        static_cast<wxTextCtrl&>(editor->Gadget(EditTags)).ChangeValue("typed");
+        ASSERT_TRUE(WaitUntil([&] { return editor->Dirty(); }));
+        window->SetBusy(false);
+
+        PreferencesWindow& preferences = OpenPreferences();
+        preferences.languageCombo().SetSelection(LanguageEnglish);
+        fakeUi->messages.clear();
+        fakeUi->answers = {answer};
+        Press(preferences, ButtonPrefSave);
+        PumpEvents();
+
+        ASSERT_GE(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(fakeUi->messages[0].text,
+                  "Cette contribution n'est pas sauv\xE9. Voulez vous faire une sauvegarde?");
+        EXPECT_EQ(session.preferences.Language, LanguageEnglish);
+        if (kept) {
+            ASSERT_EQ(window->editor(), editor.get());
+            EXPECT_EQ(FromWx(static_cast<wxTextCtrl&>(editor->Gadget(EditTags)).GetValue()), "typed");
+        } else {
+            EXPECT_EQ(window->editor(), nullptr);
+            EXPECT_TRUE(WaitUntil([&] { return !editor; }));
+        }
+        StartAgain();
+    }
 }
 
 }  // namespace

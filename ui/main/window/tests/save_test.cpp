@@ -13,10 +13,12 @@
 #include "protocol/server_config.h"
 #include "core/language.h"
 #include "protocol/list.h"
+#include "protocol/save.h"
 #include "protocol/upload.h"
 #include "server/tests/server_process.h"
 #include "tests/support/gui/gui_test.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/scoped_environment.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/window/editor_window.h"
 #include "ui/main/selection.h"
@@ -183,46 +185,167 @@ TEST_F(SaveTest, AnEditKeepsTheIdentityOfTheContributionItWasOpenedFor) {
     EXPECT_EQ(window->editor(), nullptr);
 }
 
-TEST_F(SaveTest, RefusalsAreToldAndARefusedCreateUploadsNothing) {
+// Nothing was stored: the refusal is told over the editor, which keeps
+// everything typed, and nothing more is sent (no upload, no reload).
+TEST_F(SaveTest, ARefusedCreateKeepsTheEditorWithEverythingTyped) {
+    for (const int status : {403, 500, 507}) {
+        SCOPED_TRACE(status);
+        OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Status(status)), CannedAnswer(ListAnswer())});
+        fakeUi->messages.clear();
+        EditorWindow& editor = OpenEditor(ButtonNew);
+        FillNew(editor);
+        PressSave(editor);
+        PumpEvents();
+
+        ASSERT_EQ(fakeUi->messages.size(), 1u);
+        EXPECT_EQ(fakeUi->messages[0].title, "Error");
+        EXPECT_EQ(fakeUi->messages[0].text,
+                  "The server refused To save the contribution (status " + std::to_string(status) + ")");
+        ASSERT_EQ(window->editor(), &editor);
+        EXPECT_EQ(FromWx(Text(editor, EditShortDescription).GetValue()), "Horloge <?analogique?>");
+        EXPECT_EQ(FromWx(Text(editor, EditFileInfo).GetValue()), source);
+        EXPECT_TRUE(session.state.busy);
+        EXPECT_EQ(server->Served(3, std::chrono::milliseconds(300)).size(), 2u) << "no upload after a refusal";
+        EXPECT_TRUE(NoCopyLeft());
+        DestroyWindow();
+    }
+}
+
+// The record is on the server whatever became of its file: the list is
+// reloaded so that it is seen, and the message says it has no file.
+TEST_F(SaveTest, AFailedUploadSaysTheContributionWasCreatedWithoutItsFile) {
     struct Case {
         const char* name;
-        std::string create;
-        std::string upload;  // empty: no upload expected
+        std::string upload;  // empty: no worker starts, so no upload goes out
         std::string message;
     };
     const Case cases[] = {
-        {"create forbidden", Status(403), "", "The server refused To save the contribution (status 403)"},
-        {"create fails", Status(500), "", "The server refused To save the contribution (status 500)"},
-        {"upload too large", Accepted, Status(413), "The server refused the file of the contribution (status 413)"},
-        {"upload fails", Accepted, Status(500), "The server refused the file of the contribution (status 500)"},
+        {"upload too large", Status(413), "The server refused the file of the contribution (status 413)"},
+        {"upload fails", Status(500), "The server refused the file of the contribution (status 500)"},
+        {"no worker", "", "Unable To start the background task"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConnectionScript upload;
         upload.read = ConnectionScript::Read::HeaderAndBody;
-        upload.answer = {{c.upload.empty() ? ListAnswer() : c.upload, std::chrono::milliseconds(0)}};
-        OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(c.create), upload, CannedAnswer(ListAnswer())});
+        upload.answer = {{c.upload, std::chrono::milliseconds(0)}};
+        std::vector<ConnectionScript> scripts = {CannedAnswer(ListAnswer()), CannedAnswer(Accepted), upload,
+                                                 CannedAnswer(ListAnswer())};
+        if (c.upload.empty()) scripts.erase(scripts.begin() + 2);
+        OpenOn(std::move(scripts));
         fakeUi->messages.clear();
+        fakeUi->threadsStart = !c.upload.empty();
         EditorWindow& editor = OpenEditor(ButtonNew);
         FillNew(editor);
         PressSave(editor);
         WaitForIdle();
 
-        const auto served = server->Served(c.upload.empty() ? 3 : 4);
-        if (c.upload.empty()) {
-            ASSERT_EQ(served.size(), 3u);
-            EXPECT_NE(served[2].received.find("zqcxmllist.php"), std::string::npos) << "no upload after a refusal";
-        } else {
-            ASSERT_EQ(served.size(), 4u);
+        const std::size_t requests = c.upload.empty() ? 3 : 4;
+        const auto served = server->Served(requests);
+        ASSERT_EQ(served.size(), requests);
+        EXPECT_NE(served[1].received.find("zqcxmlcreate.php"), std::string::npos);
+        if (!c.upload.empty()) {
             EXPECT_NE(served[2].received.find("zqcupload.php"), std::string::npos);
         }
+        EXPECT_NE(served.back().received.find("zqcxmllist.php"), std::string::npos);
         ASSERT_EQ(fakeUi->messages.size(), 1u);
         EXPECT_EQ(fakeUi->messages[0].title, "Error");
-        EXPECT_EQ(fakeUi->messages[0].text, c.message);
+        EXPECT_EQ(fakeUi->messages[0].text, c.message + "\nThe contribution was created without its file");
         EXPECT_EQ(window->editor(), nullptr);
+        EXPECT_TRUE(Enabled(ButtonNew));
         EXPECT_TRUE(NoCopyLeft());
         DestroyWindow();
     }
+}
+
+TEST_F(SaveTest, WithoutAPrivateWorkDirectoryNothingIsSent) {
+    const fs::path plain = directory / "plain";
+    std::ofstream(plain) << "a file where the cache directory should be";
+    const ScopedEnvironmentVariable cache("XDG_CACHE_HOME", plain.string());
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted)});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    PressSave(editor);
+    PumpEvents();
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "Unable To make the private work directory for the copy of the file");
+    ASSERT_EQ(window->editor(), &editor);
+    EXPECT_EQ(FromWx(Text(editor, EditShortDescription).GetValue()), "Horloge <?analogique?>");
+    EXPECT_EQ(server->Served(2, std::chrono::milliseconds(300)).size(), 1u) << "only the list was asked for";
+}
+
+// The answer never comes: the server may have stored it, so the list is
+// reloaded to show which, and the form stays to save again if not.
+TEST_F(SaveTest, ASaveWithoutAnAnswerKeepsTheEditorAndReloads) {
+    session.timeouts = platform::TcpTimeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(800)};
+    ConnectionScript silent;
+    silent.end = ConnectionScript::End::HoldOpen;
+    silent.holdLimit = std::chrono::milliseconds(2000);
+    OpenOn({CannedAnswer(ListAnswer()), silent, CannedAnswer(ListAnswer())});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    PressSave(editor);
+    PumpEvents();
+
+    ASSERT_EQ(fakeUi->messages.size(), 1u);
+    EXPECT_EQ(fakeUi->messages[0].text, "The server did not answer : the contribution may or may not have been saved");
+    ASSERT_EQ(window->editor(), &editor);
+    EXPECT_EQ(FromWx(Text(editor, EditShortDescription).GetValue()), "Horloge <?analogique?>");
+    const auto served = server->Served(3);
+    ASSERT_EQ(served.size(), 3u);
+    EXPECT_NE(served[2].received.find("zqcxmllist.php"), std::string::npos);
+    EXPECT_EQ(session.library.ContributionCount(), 3);
+    // The open editor keeps the toolbar off.
+    EXPECT_TRUE(session.state.busy);
+    EXPECT_FALSE(Enabled(ButtonNew));
+}
+
+// The server keys a create on xmlfile: a stamp already listed moves on to
+// the next free second, as zqc-cli's add does.
+TEST_F(SaveTest, ATakenStampMovesOnToTheNextFreeSecond) {
+    const long long now = std::stoll(CurrentContributionStamp());
+    std::string list = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    for (long long stamp = now; stamp < now + 4; ++stamp) {
+        list += Piece(static_cast<int>(stamp - 1300000000), "C013", "t.zq", "bob");
+    }
+    ConnectionScript upload;
+    upload.read = ConnectionScript::Read::HeaderAndBody;
+    upload.answer = {{Accepted, std::chrono::milliseconds(0)}};
+    OpenOn({CannedAnswer(list), CannedAnswer(Accepted), upload, CannedAnswer(list)});
+    EditorWindow& editor = OpenEditor(ButtonNew);
+    FillNew(editor);
+    PressSave(editor);
+    WaitForIdle();
+    const auto served = server->Served(2);
+    ASSERT_GE(served.size(), 2u);
+    const std::string free = std::to_string(now + 4);
+    EXPECT_NE(served[1].received.find("&xmlfile=C" + free + ".000.xml&"), std::string::npos) << served[1].received;
+    EXPECT_NE(served[1].received.find("&hostfile=C" + free + ".000.bin&"), std::string::npos);
+    EXPECT_NE(served[1].received.find("&date=" + free + "&"), std::string::npos);
+}
+
+// The details show the record as the reload brings it, not the row that was
+// selected before, and its row is selected.
+TEST_F(SaveTest, AfterASaveTheDetailsShowTheSavedRecord) {
+    std::string reloaded = ListAnswer();
+    reloaded.replace(reloaded.find("Short 1"), 7, "Changed");
+    OpenOn({CannedAnswer(ListAnswer()), CannedAnswer(Accepted), CannedAnswer(reloaded)});
+    ClickRow(1);  // alice's c.txt, stamp 1
+    EditorWindow& editor = OpenEditor(ButtonEdit);
+    ClickRow(0);  // another row meanwhile
+    Text(editor, EditShortDescription).ChangeValue("Changed");
+    PressSave(editor);
+    PumpEvents();
+
+    EXPECT_EQ(window->editor(), nullptr);
+    EXPECT_EQ(session.selected.xmlfile, "C1300000001.000.xml");
+    EXPECT_EQ(session.selected.sdescription, "Changed");
+    const std::optional<long> row = window->contributionList().SelectedRow();
+    ASSERT_TRUE(row.has_value());
+    const std::optional<int> index = window->contributionList().RecordIndexOfRow(*row);
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(session.library.Contributions[static_cast<std::size_t>(*index)].xmlfile, "C1300000001.000.xml");
+    EXPECT_EQ(FromWx(window->Gadget(MainGadget::DetailsTitle)->GetLabel()).rfind("Changed", 0), 0u);
 }
 
 TEST_F(SaveTest, ChecksBeforeSendingKeepTheEditorOpen) {

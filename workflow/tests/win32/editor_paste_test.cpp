@@ -14,19 +14,19 @@
 
 #include "core/language.h"
 #include "core/tests/text_pair_checks.h"
-#include "fetch/fetch_thread.h"
 #include "platform/clipboard.h"
 #include "platform/editor_paste.h"
 #include "platform/tests/file_temp_dir.h"
 #include "protocol/tests/protocol_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"
+#include "workflow/fetch_thread.h"
 
 namespace zqc {
 namespace {
 
 // The desktop's clipboard and paste; the windows of the program are left out.
-class SystemSteps final : public FetchSteps {
+class SystemSteps final : public JobSteps {
 public:
     std::vector<std::string> messages;
 
@@ -36,7 +36,10 @@ public:
         platform::PasteIntoEditor(editorHandle, nullptr);
     }
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
+    void ReloadList() override {}
     void ReleaseBusy() override { messages.push_back("released"); }
+    void WaitForServer(const std::function<void()>& exchange) override { exchange(); }
+    bool StartWorker(std::function<Outcome(JobSteps&)>) override { return false; }
 };
 
 std::string Answer(const std::string& body) {
