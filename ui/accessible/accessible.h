@@ -22,9 +22,19 @@ void SetAccessibleName(wxWindow& gadget, const wxString& name);
 /// gadget still exists. Call right after creating the gadget.
 void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void()> open);
 
-/// Gives gadget, a flat image button, a focus ring that stands out from the
-/// window around it (the toolkit's own is faint on GTK).
-void ShowFocusClearly(wxWindow& gadget);
+/// The colour of a solid focus ring: black inside a flat image button, which
+/// shows the white window behind it; the button's own text colour inside one
+/// that the look draws (a dark look's buttons are dark).
+enum class FocusRing { Black, TextColour };
+
+/// Gives gadget, a button or a gadget with buttons inside (a drop-down list),
+/// a focus ring that stands out from the button around it (the toolkit's own
+/// is faint on GTK).
+void ShowFocusClearly(wxWindow& gadget, FocusRing ring = FocusRing::Black);
+
+/// Lets a caption show in a button narrower than the look's padding allows
+/// (GTK shows none in the 24 pixels of a "..." button).
+void FitCaption(wxWindow& button);
 
 /// Gives gadget, a button, a check box, a drop-down list or a multi-line
 /// field drawn in the desktop's look, a focus indicator that stands out where

@@ -30,6 +30,9 @@ struct PreferencesTexts {
     /// The three items of ComboLanguage: automatic (0), French (1), English (2).
     static std::vector<std::string> ComboLanguageItems();
 
+    /// What a screen reader calls ButtonChooseTempDir, whose caption says nothing.
+    static constexpr TextPair ButtonChooseTempDirName{"Choisir le dossier", "Choose the folder"};
+
     /// Title of the directory requester of ButtonChooseTempDir.
     static constexpr TextPair ChooseTempDirTitle{"Dossier temporaire", "Temp path directory"};
 

@@ -24,22 +24,54 @@ void SetAccessibleName(wxWindow& gadget, const wxString& name) {
     }
 }
 
-void ShowFocusClearly(wxWindow& gadget) {
+namespace {
+
+GtkCssProvider* StyleOf(const char* css) {
+    GtkCssProvider* made = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(made, css, -1, nullptr);
+    return made;
+}
+
+void AddStyle(GtkWidget* widget, GtkCssProvider* style) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// widget and every button inside it (a combo box keeps its own in a box).
+void AddStyleToButtons(GtkWidget* widget, GtkCssProvider* style) {
+    if (GTK_IS_BUTTON(widget)) AddStyle(widget, style);
+    if (!GTK_IS_CONTAINER(widget)) return;
+    gtk_container_forall(
+        GTK_CONTAINER(widget), [](GtkWidget* inner, gpointer data) {
+            AddStyleToButtons(inner, static_cast<GtkCssProvider*>(data));
+        },
+        style);
+}
+
+}  // namespace
+
+void ShowFocusClearly(wxWindow& gadget, FocusRing ring) {
     GtkWidget* widget = gadget.GetHandle();
     if (widget == nullptr) return;
     // Adwaita's ring is a dotted line at 30 % of the text colour; this one is
-    // solid black on the white window, inside the button, so nothing moves.
-    // One style, read once, for every such button.
-    static GtkCssProvider* const provider = [] {
-        GtkCssProvider* made = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(made,
-                                        "button:focus { outline-style: solid; outline-width: 1px;"
-                                        " outline-color: #000000; outline-offset: -2px; }",
-                                        -1, nullptr);
-        return made;
-    }();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // solid, inside the button, so nothing moves. One style of each colour,
+    // read once, for every such button.
+    static GtkCssProvider* const black = StyleOf(
+        "button:focus { outline-style: solid; outline-width: 1px; outline-color: #000000; outline-offset: -2px; }");
+    static GtkCssProvider* const text = StyleOf(
+        "button:focus { outline-style: solid; outline-width: 1px; outline-color: currentColor;"
+        " outline-offset: -3px; }");
+    AddStyleToButtons(widget, ring == FocusRing::Black ? black : text);
+}
+
+void FitCaption(wxWindow& button) {
+    GtkWidget* widget = button.GetHandle();
+    if (widget == nullptr) return;
+    // Adwaita pads a button's caption by 9 pixels a side and wants 16 pixels
+    // for it: nothing is left in 24 (GTK: "Negative content width").
+    static GtkCssProvider* const tight =
+        StyleOf("button { padding: 0; min-width: 0; min-height: 0; }");
+    AddStyle(widget, tight);
 }
 
 namespace {

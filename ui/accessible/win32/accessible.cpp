@@ -57,7 +57,9 @@ void ExposeAsLink(wxWindow& gadget, const wxString& address, std::function<void(
 namespace zqc {
 
 // Windows draws its controls' focus rectangles itself, as its users know them.
-void ShowFocusClearly(wxWindow&) {}
+void ShowFocusClearly(wxWindow&, FocusRing) {}
+
+void FitCaption(wxWindow&) {}
 void ShowLookFocusClearly(wxWindow&) {}
 void DrawFocusRectsClearly() {}
 

@@ -16,13 +16,13 @@
 #include "core/common_texts.h"
 #include "core/text.h"
 #include "ui/accessible/accessible.h"
+#include "ui/common/drop_list.h"
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/editor/editor_texts.h"
-#include "ui/editor/window/drop_list.h"
 
 namespace zqc {
 

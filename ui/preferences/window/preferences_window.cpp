@@ -18,6 +18,8 @@
 #include "core/common_texts.h"
 #include "core/password_store.h"
 #include "core/preferences.h"
+#include "ui/accessible/accessible.h"
+#include "ui/common/drop_list.h"
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/ui_services.h"
@@ -94,7 +96,9 @@ void PreferencesWindow::BuildGadgets() {
     const auto label = [this](int id, const TextPair& text, wxRect place) {
         auto* gadget = new wxStaticText(content_, id, ToWx(text()), place.GetPosition(), place.GetSize(),
                                         wxST_NO_AUTORESIZE);
+        // The window fixes the background, so it fixes the text's colour too.
         gadget->SetBackgroundColour(ToColour(WindowRgb));
+        gadget->SetForegroundColour(LabelTextColour());
         return gadget;
     };
     const auto field = [this](int id, const std::string& value, wxRect place, long style = 0,
@@ -102,7 +106,9 @@ void PreferencesWindow::BuildGadgets() {
         return new wxTextCtrl(content_, id, ToWx(value), place.GetPosition(), place.GetSize(), style, validator);
     };
     const auto button = [this](int id, const TextPair& text, wxRect place) {
-        return new wxButton(content_, id, ToWx(text()), place.GetPosition(), place.GetSize());
+        auto* gadget = new wxButton(content_, id, ToWx(text()), place.GetPosition(), place.GetSize());
+        ShowFocusClearly(*gadget, FocusRing::TextColour);
+        return gadget;
     };
 
     label(LabelPrefUser, PreferencesTexts::LabelUser, {10, 30, 100, 22});
@@ -114,13 +120,13 @@ void PreferencesWindow::BuildGadgets() {
     chooseTempDir_ = button(ButtonChooseTempDir, PreferencesTexts::ButtonChooseTempDir, {435, 90, 24, 22});
     label(LabelPrefLanguage, PreferencesTexts::LabelLanguage, {10, 120, 150, 22});
 
-    wxArrayString languages;
-    for (const std::string& item : PreferencesTexts::ComboLanguageItems()) languages.Add(ToWx(item));
-    // A choice is the toolkit's drop-down list that takes no typing, with a
-    // single Tab stop (a read-only combo box has two under GTK).
-    language_ = new wxChoice(content_, ComboLanguage, wxPoint(180, 120), wxSize(250, 22), languages);
+    // A drop-down list that takes no typing, with a single Tab stop (a
+    // read-only combo box has two under GTK); three items need no set height.
+    language_ = NewDropList(content_, ComboLanguage, wxPoint(180, 120), wxSize(250, 22), 0);
+    for (const std::string& item : PreferencesTexts::ComboLanguageItems()) language_->Append(ToWx(item));
+    ShowFocusClearly(*language_, FocusRing::TextColour);
     // The item's position is the Language value; any other value selects none.
-    const bool known = preferences_.Language >= 0 && preferences_.Language < static_cast<int>(languages.size());
+    const bool known = preferences_.Language >= 0 && preferences_.Language < static_cast<int>(language_->GetCount());
     language_->SetSelection(known ? preferences_.Language : wxNOT_FOUND);
 
     label(LabelPrefPostShow, PreferencesTexts::LabelPostShow, {10, 150, 150, 44})->Wrap(150);
@@ -133,6 +139,19 @@ void PreferencesWindow::BuildGadgets() {
 
     save_ = button(ButtonPrefSave, PreferencesTexts::ButtonPrefSave, {280, 250, 80, 22});
     cancel_ = button(ButtonPrefCancel, PreferencesTexts::ButtonPrefCancel, {380, 250, 80, 22});
+    NameGadgets();
+}
+
+void PreferencesWindow::NameGadgets() {
+    // A field is named by its label (the long one on one line), the "..."
+    // button by what it does.
+    const std::pair<wxWindow*, const TextPair&> names[] = {
+        {user_, PreferencesTexts::LabelUser},         {password_, PreferencesTexts::LabelPassword},
+        {tempDir_, PreferencesTexts::LabelTempDir},   {chooseTempDir_, PreferencesTexts::ButtonChooseTempDirName},
+        {postShow_, PreferencesTexts::LabelPostShow},
+    };
+    for (const auto& [gadget, name] : names) SetAccessibleName(*gadget, ToWx(name()));
+    FitCaption(*chooseTempDir_);
 }
 
 void PreferencesWindow::BindEvents() {

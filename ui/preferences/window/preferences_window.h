@@ -75,6 +75,8 @@ public:
 
 private:
     void BuildGadgets();
+    /// What a screen reader calls the gadgets that show no name of their own.
+    void NameGadgets();
     void BindEvents();
     /// Closes without a hook; false when the window was already closing.
     bool CloseOnce();

@@ -4,7 +4,7 @@
 // high as all its rows allow on the screen; this one opens below the box, as
 // wide as the box and no higher than it is told, as a Windows list does.
 
-#include "ui/editor/window/drop_list.h"
+#include "ui/common/drop_list.h"
 
 #include <gtk/gtk.h>
 

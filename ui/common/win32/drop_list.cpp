@@ -1,7 +1,7 @@
 // The Windows drop-down list: a combo box whose open list has the height it
 // is given rather than a whole number of rows of the system's choosing.
 
-#include "ui/editor/window/drop_list.h"
+#include "ui/common/drop_list.h"
 
 #include <windows.h>
 
@@ -24,6 +24,10 @@ protected:
     // the toolkit's own makes room for up to 30 rows.
     void DoMoveWindow(int x, int y, int width, int height) override {
         if (width < 0) return;
+        if (listHeight_ <= 0) {
+            wxChoice::DoMoveWindow(x, y, width, height);
+            return;
+        }
         wxControl::DoMoveWindow(x, y, width, height + listHeight_);
     }
 
