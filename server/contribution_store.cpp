@@ -13,191 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "protocol/wire_format.h"
+#include "server/store_files.h"
+#include "server/store_schema.h"
 
 namespace zqc::server {
 
 namespace {
 
-// The contributions: an id, the record's fields in their order (xmlfile and
-// hostfile unique), whether the file is stored, and who created it when.
-std::string SchemaSql() {
-    std::string sql = "CREATE TABLE IF NOT EXISTS contributions (\n    id INTEGER PRIMARY KEY,\n";
-    for (std::size_t field = 0; field < RecordFieldCount; ++field) {
-        const bool unique = field == FieldXmlfile || field == FieldHostfile;
-        sql += "    " + std::string(RecordKeys[field]) + (unique ? " BLOB NOT NULL UNIQUE,\n" : " BLOB NOT NULL,\n");
-    }
-    return sql +
-           "    has_file INTEGER NOT NULL DEFAULT 0,\n"
-           "    creator BLOB NOT NULL DEFAULT x'',\n"
-           "    created_at INTEGER NOT NULL DEFAULT 0\n"
-           ");\n"
-           "CREATE TABLE IF NOT EXISTS meta (key BLOB PRIMARY KEY, value BLOB NOT NULL);\n";
-}
-
-// Columns that databases of earlier versions lack; their rows get the default,
-// which lets nobody upload.
-struct AddedColumn {
-    std::string_view name;
-    std::string_view definition;
-};
-constexpr AddedColumn AddedColumns[] = {
-    {"creator", "creator BLOB NOT NULL DEFAULT x''"},
-    {"created_at", "created_at INTEGER NOT NULL DEFAULT 0"},
-};
-
-// Hostfiles are compared without letter case (names are ASCII), so that no two
-// of them can land on one file of a case-insensitive disk. Not unique: a
-// database of an earlier version may hold such a pair already.
-constexpr std::string_view FoldedHostfileIndex =
-    "CREATE INDEX IF NOT EXISTS contributions_folded_hostfile ON contributions (lower(hostfile))";
-
-// The working names in the file directory; safe names never begin with ".".
-constexpr std::string_view UploadSuffix = ".upload";
-constexpr std::string_view AsideSuffix = ".removed";
-
-std::string FieldList() {
-    std::string list;
-    for (const std::string_view key : RecordKeys) {
-        if (!list.empty()) list += ", ";
-        list += key;
-    }
-    return list;
-}
-
-// The bytes a record takes in the list answer: its fields and 18 separators.
-std::string ListBytesSql() {
-    std::string sql;
-    for (const std::string_view key : RecordKeys) sql += "length(" + std::string(key) + ") + ";
-    return sql + std::to_string(RecordFieldCount);
-}
-
-// The parameters after the record's fields (1 to 18): the insert's creator
-// and time, the update's row, creator and time.
-constexpr int InsertCreatorParameter = static_cast<int>(RecordFieldCount) + 1;
-constexpr int InsertTimeParameter = static_cast<int>(RecordFieldCount) + 2;
-constexpr int UpdateRowParameter = static_cast<int>(RecordFieldCount) + 1;
-constexpr int UpdateCreatorParameter = static_cast<int>(RecordFieldCount) + 2;
-constexpr int UpdateTimeParameter = static_cast<int>(RecordFieldCount) + 3;
-
-std::string Parameter(std::size_t number) { return "?" + std::to_string(number); }
-
-std::string InsertSql() {
-    std::string sql = "INSERT INTO contributions (" + FieldList() + ", creator, created_at) VALUES (";
-    for (std::size_t i = 0; i < RecordFieldCount + 2; ++i) sql += i == 0 ? "?" : ", ?";
-    return sql + ")";
-}
-
-std::string UpdateSql() {
-    std::string sql = "UPDATE contributions SET ";
-    for (std::size_t i = 0; i < RecordFieldCount; ++i) {
-        if (i != 0) sql += ", ";
-        sql += std::string(RecordKeys[i]) + " = " + Parameter(i + 1);
-    }
-    // A changed hostfile names a file that is not stored yet. An update of a
-    // contribution left without its file opens its upload window again, for
-    // the address the owner updates from (a given address; none keeps it).
-    const std::string hostfile = Parameter(FieldHostfile + 1);
-    const std::string creator = Parameter(UpdateCreatorParameter);
-    const std::string keeps = "(has_file AND hostfile = " + hostfile + ") OR coalesce(length(" + creator + "), 0) = 0";
-    return sql + ", has_file = (has_file AND hostfile = " + hostfile + "), creator = CASE WHEN " + keeps +
-           " THEN creator ELSE " + creator + " END, created_at = CASE WHEN " + keeps + " THEN created_at ELSE " +
-           Parameter(UpdateTimeParameter) + " END WHERE id = " + Parameter(UpdateRowParameter);
-}
-
 void BindRecord(Statement& statement, const ContributionRecord& record) {
     for (std::size_t i = 0; i < RecordFieldCount; ++i) statement.Bind(static_cast<int>(i + 1), record[i]);
-}
-
-// Clears the statement however the function leaves.
-class ResetOnExit {
-public:
-    explicit ResetOnExit(Statement& statement) : statement_(statement) {}
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-    ~ResetOnExit() { statement_.Reset(); }
-
-private:
-    Statement& statement_;
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    /// Closes now; false when the close reports a delayed write error.
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-// Makes path a new file, readable and writable by its owner only, holding
-// content, flushed to disk. False with errno set on failure.
-bool WriteNewFile(const std::string& path, std::string_view content) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!file.Valid()) return false;
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t n = ::write(file.Get(), content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return ::fsync(file.Get()) == 0 && file.Close();
-}
-
-// Reads the regular file at path into content, its size reserved up front.
-// False with errno set on failure.
-bool ReadRegularFile(const std::string& path, std::string& content) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.Valid()) return false;
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) return false;
-    if (!S_ISREG(info.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    content.clear();
-    content.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::read(file.Get(), content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;  // shorter than it was a moment ago
-        done += static_cast<std::size_t>(n);
-    }
-    content.resize(done);
-    return true;
-}
-
-// Makes a rename or removal in directory durable before what depends on it.
-bool SyncDirectory(const std::string& directory) {
-    Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.Valid() && ::fsync(fd.Get()) == 0;
-}
-
-// A new database file is made owner-only before SQLite opens it: it holds the
-// contributors' passwords, and SQLite gives its journal files the same mode.
-bool CreateOwnerOnly(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    if (errno == EEXIST) return true;
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
 }
 
 }  // namespace
@@ -208,7 +34,12 @@ std::unique_ptr<ContributionStore> ContributionStore::Open(const std::string& da
     store->fileDirectory_ = fileDirectory;
     store->databasePath_ = databasePath;
     store->separateReader_ = databasePath != ":memory:";
-    if (store->separateReader_ && !CreateOwnerOnly(databasePath, error)) return nullptr;
+    // A new database file is made owner-only before SQLite opens it: it holds
+    // the contributors' passwords, and SQLite gives its journal files the same mode.
+    if (store->separateReader_ && !platform::CreateOwnerOnlyFile(databasePath)) {
+        error = "cannot create " + databasePath + ": " + std::strerror(errno);
+        return nullptr;
+    }
     if (!store->writer_.Open(databasePath, error)) return nullptr;
     if (!store->CheckIntegrity(error)) return nullptr;
     if (store->separateReader_ && !store->reader_.Open(databasePath, error)) return nullptr;
@@ -292,7 +123,7 @@ bool ContributionStore::Migrate(std::string& error) {
             return false;
         }
     }
-    for (const AddedColumn& column : AddedColumns) {
+    for (const AddedColumn& column : AddedColumns()) {
         if (columns.count(column.name) != 0) continue;
         if (!writer_.Execute("ALTER TABLE contributions ADD COLUMN " + std::string(column.definition))) {
             error = "cannot add the column " + std::string(column.name) + ": " + writer_.LastError();
@@ -352,69 +183,6 @@ bool ContributionStore::Prepare(std::string& error) {
     return true;
 }
 
-bool ContributionStore::Sweep(std::string& error) {
-    namespace fs = std::filesystem;
-    // What the record of the hostfile name says of its file.
-    enum class Claim { NoRecord, NoFile, HasFile };
-    const auto claimed = [&](std::string_view name, Claim& claim) {
-        ResetOnExit reset(claimsFile_);
-        claimsFile_.Bind(1, name);
-        const int result = claimsFile_.Step();
-        claim = result != SQLITE_ROW ? Claim::NoRecord
-                : claimsFile_.ColumnInteger(0) != 0 ? Claim::HasFile
-                                                    : Claim::NoFile;
-        if (result == SQLITE_ROW || result == SQLITE_DONE) return true;
-        error = "cannot check the stored files: " + writer_.LastError();
-        return false;
-    };
-    // The database and its journals may share the directory: they are never
-    // the store's files.
-    std::error_code code;
-    const fs::path database(databasePath_);
-    const bool besideDatabase =
-        separateReader_ && fs::equivalent(fs::absolute(database, code).parent_path(), fileDirectory_, code);
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(fileDirectory_, code)) {
-        if (besideDatabase && entry.path().filename().string().starts_with(database.filename().string())) continue;
-        entries.push_back(entry.path());
-    }
-    bool changed = false;
-    for (const fs::path& path : entries) {
-        std::error_code ignored;
-        if (!fs::is_regular_file(fs::symlink_status(path, ignored))) continue;
-        const std::string name = path.filename().string();
-        Claim claim = Claim::NoRecord;
-        if (name.front() != '.') {
-            // Renamed into place by an upload whose mark never committed. A
-            // file that no record names was not put there by a write of ours:
-            // it is left alone.
-            if (!claimed(name, claim)) return false;
-            if (claim == Claim::NoFile) changed |= fs::remove(path, ignored);
-            continue;
-        }
-        // Moved aside by a removal: back when the record still holds it.
-        if (name.ends_with(AsideSuffix)) {
-            const std::string hostfile = name.substr(1, name.size() - 1 - AsideSuffix.size());
-            if (IsSafeName(hostfile)) {
-                if (!claimed(hostfile, claim)) return false;
-                if (claim == Claim::HasFile && !fs::exists(FilePath(hostfile), ignored)) {
-                    fs::rename(path, FilePath(hostfile), code);
-                    if (code) {
-                        error = "cannot put back " + hostfile + ": " + code.message();
-                        return false;
-                    }
-                    changed = true;
-                    continue;
-                }
-            }
-        }
-        // Any other hidden name is a working file of a write that did not finish.
-        changed |= fs::remove(path, ignored);
-    }
-    if (changed) SyncDirectory(fileDirectory_);
-    return true;
-}
-
 std::uint64_t RecordListBytes(const ContributionRecord& record) {
     std::uint64_t bytes = RecordFieldCount;
     for (const std::string& field : record) bytes += field.size();
@@ -424,10 +192,6 @@ std::uint64_t RecordListBytes(const ContributionRecord& record) {
 std::uint64_t ContributionStore::ListBytes() {
     const std::lock_guard lock(writeMutex_);
     return listBytes_;
-}
-
-std::string ContributionStore::FilePath(std::string_view name) const {
-    return (std::filesystem::path(fileDirectory_) / std::string(name)).string();
 }
 
 SaveOutcome ContributionStore::Save(const ContributionRecord& record, const Creation& creation) {
@@ -538,8 +302,8 @@ AttachOutcome ContributionStore::Attach(const std::string& name, std::string_vie
     // mark committed: a crash before the commit leaves a file that no record
     // holds, which the next start deletes.
     const std::string path = FilePath(name);
-    const std::string working = FilePath("." + name + std::string(UploadSuffix));
-    if (!WriteNewFile(working, content)) {
+    const std::string working = FilePath(UploadWorkingName(name));
+    if (!platform::WriteNewDurableFile(working, content)) {
         const int errorNumber = errno;
         ::unlink(working.c_str());
         FailFile("upload: cannot write " + name, errorNumber);
@@ -561,7 +325,7 @@ AttachOutcome ContributionStore::Attach(const std::string& name, std::string_vie
         FailFile("upload: cannot rename " + name, errorNumber);
         return AttachOutcome::Failed;
     }
-    if (!SyncDirectory(fileDirectory_)) {
+    if (!platform::SyncDirectory(fileDirectory_)) {
         const int errorNumber = errno;
         ::unlink(path.c_str());
         FailFile("upload: cannot sync the file directory", errorNumber);
@@ -577,21 +341,6 @@ AttachOutcome ContributionStore::Attach(const std::string& name, std::string_vie
     generation_.fetch_add(1);
     Step("upload-committed");
     return AttachOutcome::Attached;
-}
-
-bool ContributionStore::KeepReserve() {
-    if (reservePath_.empty()) return false;
-    struct stat info {};
-    if (::stat(reservePath_.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= ReserveBytes) {
-        return true;
-    }
-    // Made whole or not at all: a short reserve on a full disk is no reserve.
-    const int fd = ::open(reservePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    const bool made = ::posix_fallocate(fd, 0, static_cast<off_t>(ReserveBytes)) == 0;
-    ::close(fd);
-    if (!made) ::unlink(reservePath_.c_str());
-    return made;
 }
 
 RemoveOutcome ContributionStore::Remove(std::string_view xmlfile, std::string_view contributor,
@@ -648,7 +397,7 @@ RemoveOutcome ContributionStore::RemoveLocked(std::string_view xmlfile, std::str
     // record with its file aside, which the next start puts back; after the
     // commit the aside file belongs to no record and goes.
     const std::string path = FilePath(hostfile);
-    const std::string aside = FilePath("." + hostfile + std::string(AsideSuffix));
+    const std::string aside = FilePath(AsideName(hostfile));
     bool moved = false;
     if (hasFile) {
         if (::rename(path.c_str(), aside.c_str()) == 0) {
@@ -657,7 +406,7 @@ RemoveOutcome ContributionStore::RemoveLocked(std::string_view xmlfile, std::str
             FailFile("remove: cannot move " + hostfile + " aside", errorNumber);
             return RemoveOutcome::Failed;
         }
-        if (moved && !SyncDirectory(fileDirectory_)) {
+        if (moved && !platform::SyncDirectory(fileDirectory_)) {
             const int errorNumber = errno;
             ::rename(aside.c_str(), path.c_str());
             FailFile("remove: cannot sync the file directory", errorNumber);
@@ -739,7 +488,7 @@ ReadOutcome ContributionStore::ReadFile(std::string_view name, std::string& cont
         }
         if (hasFile_.ColumnInteger(0) == 0) return ReadOutcome::NotFound;
     }
-    if (ReadRegularFile(FilePath(name), content)) return ReadOutcome::Found;
+    if (platform::ReadRegularFile(FilePath(name), content)) return ReadOutcome::Found;
     // Gone between the look-up and the read: removed meanwhile.
     const int errorNumber = errno;
     if (errorNumber == ENOENT) return ReadOutcome::NotFound;

@@ -41,6 +41,18 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+/// Resets a statement however the function that used it leaves.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(Statement& statement) : statement_(statement) {}
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+    ~ResetOnExit() { statement_.Reset(); }
+
+private:
+    Statement& statement_;
+};
+
 /// An open connection, closed when destroyed.
 class Database {
 public:

@@ -13,52 +13,17 @@
 #include <memory>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/input_copy.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/temporary_files.h"
 
 namespace zqc::platform {
 
 namespace {
 
-// Closes a descriptor on every way out of a function.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Hands the descriptor over to a longer-lived owner.
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // Closes now, so that a failing close (a delayed write error) can be seen.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+using posix::FileDescriptor;
+using posix::WriteAll;
 
 // The directory part of path ("" for a bare name) and the name part.
 void SplitPath(const std::string& path, std::string& directory, std::string& name) {
@@ -107,14 +72,6 @@ bool ResolveTarget(const std::string& path, std::string& target) {
     if (!resolved) return false;
     target = resolved.get();
     return true;
-}
-
-void SyncDirectory(const std::string& directory) {
-    const char* name = directory.empty() ? "." : directory.c_str();
-    FileDescriptor fd(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // The rename is done; a file system that cannot flush a directory still
-    // holds the new file, so a failure here changes nothing for the caller.
-    if (fd.Valid()) ::fsync(fd.Get());
 }
 
 std::string WithSeparator(std::string directory) {
@@ -177,6 +134,8 @@ bool Replace(const std::string& path, std::string_view content, bool rewriteWhen
         ::unlink(temporary.c_str());
         return false;
     }
+    // The rename is done; a file system that cannot flush a directory still
+    // holds the new file, so a failure here changes nothing for the caller.
     SyncDirectory(directory);
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/input_copy.h"
 #include "platform/temporary_files.h"
+#include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace zqc::platform {
@@ -30,38 +31,8 @@ bool WidenPath(const std::string& path, std::wstring& wide) {
     return !path.empty() && win32::Widen(kCodePage1252, path, wide);
 }
 
-// Closes a file handle on every way out of a function.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (Valid()) ::CloseHandle(handle_);
-    }
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now, so that a failing close can be seen.
-    bool Close() {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(handle) != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-bool WriteAll(HANDLE file, std::string_view content) {
-    while (!content.empty()) {
-        constexpr std::size_t kChunk = 1u << 30;
-        const DWORD wanted = static_cast<DWORD>(content.size() < kChunk ? content.size() : kChunk);
-        DWORD written = 0;
-        if (!::WriteFile(file, content.data(), wanted, &written, nullptr) || written == 0) return false;
-        content.remove_prefix(written);
-    }
-    return true;
-}
+using win32::FileHandle;
+using win32::WriteAll;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
