@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/log_line.h"
 #include "server/request_handler.h"
 
 namespace zqc::server {
@@ -58,25 +59,6 @@ struct HttpServerOptions {
     /// temporary directory.
     std::string spoolDirectory;
 };
-
-/// One line of the request log. Holds no query value and no password.
-struct RequestLogEntry {
-    std::string remote;
-    std::string method;  ///< "-" when the request line could not be read
-    std::string path;    ///< the target without its query
-    int status = 0;      ///< 0 when the connection was dropped without an answer
-    std::size_t bytes = 0;
-    std::chrono::microseconds elapsed{0};
-    std::string note;
-};
-
-/// "ERROR" for a 5xx status, "WARN" for a connection dropped without an
-/// answer (status 0), "INFO" otherwise.
-std::string_view LogLevel(int status);
-
-/// "LEVEL REMOTE METHOD PATH STATUS BYTES TIME (NOTE)"; bytes
-/// of the path that are not printable ASCII are written as %XX.
-std::string FormatLogLine(const RequestLogEntry& entry);
 
 class HttpServer {
 public:
