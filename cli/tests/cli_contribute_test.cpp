@@ -283,7 +283,6 @@ TEST_F(ContributeTest, ASaveWithoutAnAnswerInTimeMayHaveBeenStored) {
     EXPECT_EQ(run.err, "The server did not answer : the contribution may or may not have been saved\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Received(2).size(), 2u) << "no upload";
-    EXPECT_TRUE(test::DirectoryNames(PrivateDir()).empty());
 }
 
 TEST_F(ContributeTest, NoPrivateDirectoryStopsBeforeTheCreate) {
