@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/text.h"
 
@@ -45,45 +48,186 @@ UnescapedSpan AppendWithoutBackslashes(std::string& target, std::string_view tex
     return span;
 }
 
-// A system flag: 1 says yes, 0 says no, any other number neither.
+// A system flag: 1 says yes, 0 says no, any other number neither. Nearly
+// every flag is one digit, read without the general number parse.
 std::uint8_t SystemFact(std::string_view tag, std::uint8_t yes, std::uint8_t no) {
-    const std::int32_t flag = ParseLeadingInt32(tag);
+    const std::int32_t flag =
+        tag.size() == 1 && tag[0] >= '0' && tag[0] <= '9' ? tag[0] - '0' : ParseLeadingInt32(tag);
     if (flag == 1) return yes;
     if (flag == 0) return no;
     return 0;
 }
 
+// Eight bytes with A to Z lowered at once: 0x20 is added to each byte from
+// 0x41 to 0x5A; the others, accented letters included, stay.
+constexpr std::uint64_t LowerEight(std::uint64_t bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t low = bytes & ~high;  // no byte carries into the next below
+    const std::uint64_t aboveZ = low + ones * (0x7F - 'Z');
+    const std::uint64_t fromA = low + ones * (0x80 - 'A');
+    const std::uint64_t upper = fromA & ~aboveZ & ~bytes & high;
+    return bytes | (upper >> 2);
+}
+
+// The first bytes of text, at most eight, as a number with the first byte
+// lowest; missing bytes count as zero. A whole eight is one load.
+std::uint64_t LoadUpToEight(std::string_view text) {
+    std::uint64_t bytes = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&bytes, text.data(), 8);
+        if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+    } else {
+        for (std::size_t k = text.size(); k-- > 0;) bytes = bytes << 8 | static_cast<unsigned char>(text[k]);
+    }
+    return bytes;
+}
+
 // The first eight bytes of a text from offset, lowered and packed big-end
 // first; missing bytes count as zero, which keeps a prefix first.
 std::uint64_t PackLowered(std::string_view text, std::size_t offset) {
-    std::uint64_t packed = 0;
-    for (std::size_t k = offset; k < offset + 8; ++k) {
-        const char c = k < text.size() ? LowerAscii(text[k]) : '\0';
-        packed = (packed << 8) | static_cast<unsigned char>(c);
-    }
-    return packed;
+    const std::uint64_t bytes = offset < text.size() ? LoadUpToEight(text.substr(offset)) : 0;
+    return __builtin_bswap64(LowerEight(bytes));
 }
 
 // A record to sort: its hostfile's first sixteen bytes, lowered and packed so
-// that most comparisons never touch the text, and where the hostfile lies.
+// that nearly every comparison needs no text, and its place in parse order.
 struct SortEntry {
     std::uint64_t head;
     std::uint64_t next;
-    std::uint32_t offset;
-    std::uint32_t size;
     std::uint32_t index;
 };
 
-SortEntry MakeSortEntry(std::string_view text, std::string_view hostfile, std::size_t index) {
-    return {PackLowered(hostfile, 0), PackLowered(hostfile, 8),
-            static_cast<std::uint32_t>(hostfile.data() - text.data()), static_cast<std::uint32_t>(hostfile.size()),
-            static_cast<std::uint32_t>(index)};
+SortEntry MakeSortEntry(std::string_view hostfile, std::size_t index) {
+    return {PackLowered(hostfile, 0), PackLowered(hostfile, 8), static_cast<std::uint32_t>(index)};
 }
+
+std::string_view StoredHostfile(std::string_view text, const StoredRecord& record);
 
 struct TransparentHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
+
+// A number to pick a slot by (its high bits) from a short text, eight bytes
+// at a time, every byte counted: names and codes are a few bytes long, and
+// this beats the library's hash and its division.
+std::uint64_t ShortHash(std::string_view text) {
+    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = 0; at < text.size(); at += 8) {
+        hash = (hash ^ LoadUpToEight(text.substr(at))) * 0xC2B2AE3D27D4EB4Full;
+        hash ^= hash >> 29;
+    }
+    return hash * 0xD6E8FEB86659FD93ull;
+}
+
+// The names of one load, each by its place in names: open addressing in a
+// table at most half full.
+class NameTable {
+public:
+    static constexpr std::uint32_t Missing = 0xFFFFFFFF;
+
+    explicit NameTable(const std::vector<std::string>& names) : names_(names) { slots_.assign(1u << bits_, Missing); }
+
+    // The place of name, or Missing; slot receives where it would go.
+    std::uint32_t Find(std::string_view name, std::size_t& slot) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (slot = static_cast<std::size_t>(ShortHash(name) >> (64 - bits_));; slot = (slot + 1) & mask) {
+            const std::uint32_t place = slots_[slot];
+            if (place == Missing || names_[place] == name) return place;
+        }
+    }
+
+    // Records that names_[place] (new, not in the table) belongs in slot.
+    void Add(std::size_t slot, std::uint32_t place) {
+        slots_[slot] = place;
+        if (++count_ * 2 <= slots_.size()) return;
+        ++bits_;
+        slots_.assign(1u << bits_, Missing);
+        for (std::uint32_t known = 0; known <= place; ++known) {
+            std::size_t free = 0;
+            Find(names_[known], free);
+            slots_[free] = known;
+        }
+    }
+
+private:
+    const std::vector<std::string>& names_;
+    std::vector<std::uint32_t> slots_;
+    unsigned bits_ = 8;
+    std::size_t count_ = 0;
+};
+
+// The category rows by code for codes of up to eight bytes, the codes packed
+// into a number; longer codes go to the general table.
+class ShortCodeTable {
+public:
+    void Add(std::string_view code, int row) {
+        const std::uint64_t key = Pack(code);
+        for (std::size_t slot = Slot(code);; slot = (slot + 1) % slots_.size()) {
+            Entry& entry = slots_[slot];
+            if (entry.row < 0 || (entry.key == key && entry.size == code.size())) {
+                entry = {key, static_cast<std::uint8_t>(code.size()), static_cast<std::int8_t>(row)};
+                return;
+            }
+        }
+    }
+
+    // The row of a code of up to eight bytes, or -1.
+    int Find(std::string_view code) const {
+        const std::uint64_t key = Pack(code);
+        for (std::size_t slot = Slot(code);; slot = (slot + 1) % slots_.size()) {
+            const Entry& entry = slots_[slot];
+            if (entry.row < 0 || (entry.key == key && entry.size == code.size())) return entry.row;
+        }
+    }
+
+    static constexpr std::size_t MaxSize = 8;
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        std::uint8_t size = 0;
+        std::int8_t row = -1;
+    };
+
+    static std::uint64_t Pack(std::string_view code) { return LoadUpToEight(code); }
+    std::size_t Slot(std::string_view code) const { return static_cast<std::size_t>(ShortHash(code) >> 58); }
+
+    // Two slots for each of the 36 entries at most, so that a search ends.
+    std::array<Entry, 64> slots_{};
+};
+
+// The date field as ParseLeadingInt32 reads it, without its general parse
+// for the usual field: ten digits or fewer and nothing else.
+std::int32_t ParseDate(std::string_view field) {
+    if (!field.empty() && field.size() <= 10) {
+        std::uint64_t value = 0;
+        for (const char c : field) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+            if (digit > 9) return ParseLeadingInt32(field);
+            value = value * 10 + digit;
+        }
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            return static_cast<std::int32_t>(value);
+        }
+    }
+    return ParseLeadingInt32(field);
+}
+
+// IsZorqaSource, without its searches for the usual file name: one whose
+// bytes after the last dot hold no separator and no quote.
+bool IsSourceFile(std::string_view file) {
+    std::size_t dot = file.size();
+    for (; dot > 0 && file[dot - 1] != '.'; --dot) {
+        const char c = file[dot - 1];
+        if (c == '/' || c == '\\' || c == '"') return IsZorqaSource(file);
+    }
+    if (dot == 0) return false;  // no extension
+    const std::string_view extension = file.substr(dot);
+    return (extension.size() == 2 || (extension.size() == 3 && LowerAscii(extension[2]) == 'i')) &&
+           LowerAscii(extension[0]) == 'z' && LowerAscii(extension[1]) == 'q';
+}
 
 class PieceParser {
 public:
@@ -92,7 +236,12 @@ public:
         registered_.insert(library.contributors.begin(), library.contributors.end());
         // The first entry with a code wins, as in FindCategory.
         for (int row = CategoryRowCount - 1; row >= CategoryRowFirst; --row) {
-            rows_[library.categories[static_cast<std::size_t>(row)].code] = row;
+            const std::string_view code = library.categories[static_cast<std::size_t>(row)].code;
+            if (code.size() <= ShortCodeTable::MaxSize) {
+                shortRows_.Add(code, row);
+            } else {
+                rows_[code] = row;
+            }
         }
         for (std::size_t row = 0; row < storage.labels.size(); ++row) {
             storage.labels[row] = library.categories[row].name;
@@ -101,9 +250,10 @@ public:
 
     // Parses the piece at [start, stop) of the storage's text into one more
     // record, given the places of its first field separators (at most
-    // RecordFieldCount); with entries, also its sort entry.
+    // RecordFieldCount) and a bit per field that holds a backslash (bit 0 for
+    // the first field); with entries, also its sort entry.
     void Parse(std::size_t start, std::size_t stop, const std::uint32_t* separators, std::size_t separatorCount,
-               std::vector<SortEntry>* entries) {
+               std::uint32_t slashedFields, std::vector<SortEntry>* entries) {
         const std::string_view text(storage_.text);
         const std::size_t index = storage_.records.size();
         StoredRecord& record = storage_.records.emplace_back();
@@ -111,38 +261,36 @@ public:
         record.start = static_cast<std::uint32_t>(start);
         record.size = static_cast<std::uint32_t>(stop - start);
 
-        // Pieces that lack fields leave those empty.
-        std::array<std::string_view, RecordFieldCount> fields{};
-        std::size_t fieldStart = start;
-        for (std::size_t field = 0; field < RecordFieldCount && field <= separatorCount; ++field) {
-            const std::size_t fieldEnd = field < separatorCount ? separators[field] : stop;
-            fields[field] = text.substr(fieldStart, fieldEnd - fieldStart);
-            fieldStart = fieldEnd + 1;
-        }
+        // Pieces that lack fields leave those empty (a view of no text).
+        const auto field = [&](std::size_t which) -> std::string_view {
+            if (which > separatorCount) return {};
+            const std::size_t from = which == 0 ? start : separators[which - 1] + 1;
+            const std::size_t to = which < separatorCount ? separators[which] : stop;
+            return {text.data() + from, to - from};
+        };
         if (entries != nullptr) {
             // An absent hostfile sorts as an empty one at the piece's start.
             const std::string_view hostfile =
-                fields[FieldHostfile].data() != nullptr ? fields[FieldHostfile] : text.substr(start, 0);
-            entries->push_back(MakeSortEntry(text, hostfile, index));
+                FieldHostfile <= separatorCount ? field(FieldHostfile) : text.substr(start, 0);
+            entries->push_back(MakeSortEntry(hostfile, index));
         }
 
-        if (IsZorqaSource(fields[FieldFile])) {
+        if (IsSourceFile(field(FieldFile))) {
             facts.flags |= FactCodeOnly;
             ++library_.CodeOnlyCount;
         }
-        record.date = ParseLeadingInt32(fields[FieldDate]);
-        facts.flags |= SystemFact(fields[FieldTagWindow], FactWindowsYes, FactWindowsNo);
-        facts.flags |= SystemFact(fields[FieldTagLinux], FactLinuxYes, FactLinuxNo);
-        facts.flags |= SystemFact(fields[FieldTagMac], FactMacYes, FactMacNo);
+        record.date = ParseDate(field(FieldDate));
+        facts.flags |= SystemFact(field(FieldTagWindow), FactWindowsYes, FactWindowsNo);
+        facts.flags |= SystemFact(field(FieldTagLinux), FactLinuxYes, FactLinuxNo);
+        facts.flags |= SystemFact(field(FieldTagMac), FactMacYes, FactMacNo);
 
-        std::string_view contributor = fields[FieldContributor];
-        const bool slashed = HasBackslash(contributor) || HasBackslash(fields[FieldPassword]) ||
-                             HasBackslash(fields[FieldTags]);
-        if (slashed) {
+        std::string_view contributor = field(FieldContributor);
+        constexpr std::uint32_t unescapedFields = (1u << FieldContributor) | (1u << FieldPassword) | (1u << FieldTags);
+        if ((slashedFields & unescapedFields) != 0) {
             UnescapedFields copies;
             copies.contributor = Unescape(contributor);
-            copies.password = Unescape(fields[FieldPassword]);
-            copies.tags = Unescape(fields[FieldTags]);
+            copies.password = Unescape(field(FieldPassword));
+            copies.tags = Unescape(field(FieldTags));
             if (copies.contributor.offset != UnescapedSpan::NotUnescaped) {
                 contributor = std::string_view(storage_.unescaped).substr(copies.contributor.offset,
                                                                           copies.contributor.size);
@@ -152,10 +300,16 @@ public:
         }
         facts.contributor = Register(contributor);
 
-        const auto row = rows_.find(fields[FieldCategory]);
-        if (row != rows_.end()) {
-            facts.categoryRow = static_cast<std::int8_t>(row->second);
-            ++library_.categories[static_cast<std::size_t>(row->second)].count;
+        const std::string_view code = field(FieldCategory);
+        int row = -1;
+        if (code.size() <= ShortCodeTable::MaxSize) {
+            row = shortRows_.Find(code);
+        } else if (const auto found = rows_.find(code); found != rows_.end()) {
+            row = found->second;
+        }
+        if (row >= 0) {
+            facts.categoryRow = static_cast<std::int8_t>(row);
+            ++library_.categories[static_cast<std::size_t>(row)].count;
         }
     }
 
@@ -174,46 +328,83 @@ private:
     // a large list does not search the names once per record.
     std::uint32_t Register(std::string_view name) {
         if (name.empty()) return NoContributorIndex;
-        const auto found = seen_.find(name);
-        if (found != seen_.end()) return found->second;
+        std::size_t slot = 0;
+        const std::uint32_t found = seen_.Find(name, slot);
+        if (found != NameTable::Missing) return found;
         const auto index = static_cast<std::uint32_t>(storage_.contributors.size());
         storage_.contributors.emplace_back(name);
-        seen_.emplace(std::string(name), index);
+        seen_.Add(slot, index);
         if (registered_.emplace(name).second) library_.contributors.emplace_back(name);
         return index;
     }
 
     ContributionLibrary& library_;
     ContributionRecords::Storage& storage_;
-    std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> seen_;
+    NameTable seen_{storage_.contributors};
     std::unordered_set<std::string, TransparentHash, std::equal_to<>> registered_;
     // Codes of entries 2 to 37 (views into library_, which the parse never renames).
+    ShortCodeTable shortRows_;
     std::unordered_map<std::string_view, int> rows_;
 };
 
-// Calls visit(position, byte) for each field and record separator of text
-// from begin on, in order, until visit says false; sixteen bytes at a time
-// where the processor allows.
-template <typename Visit>
-void ForEachSeparator(std::string_view text, std::size_t begin, Visit&& visit) {
+// Walks the field separators, record separators and backslashes of text from
+// begin on, in order: field(position), slash(), record(position) (which says
+// false to stop). 64 bytes at a time where the processor allows, as three
+// masks, so that a block without a backslash needs no look at a byte.
+template <typename Field, typename Slash, typename Record>
+void ForEachMark(std::string_view text, std::size_t begin, Field&& field, Slash&& slash, Record&& record) {
     const char* const data = text.data();
     std::size_t at = begin;
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-    const __m128i field = _mm_set1_epi8(FieldSeparator);
-    const __m128i record = _mm_set1_epi8(RecordSeparator);
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, field), _mm_cmpeq_epi8(block, record))));
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t position = at + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (!visit(position, data[position])) return;
+    const auto maskOf = [&](__m128i pattern) {
+        std::uint64_t mask = 0;
+        for (int part = 3; part >= 0; --part) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
+            mask = mask << 16 | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));
+        }
+        return mask;
+    };
+    const __m128i fieldPattern = _mm_set1_epi8(FieldSeparator);
+    const __m128i recordPattern = _mm_set1_epi8(RecordSeparator);
+    const __m128i slashPattern = _mm_set1_epi8('\\');
+    for (; at + 64 <= text.size(); at += 64) {
+        std::uint64_t fields = maskOf(fieldPattern);
+        std::uint64_t records = maskOf(recordPattern);
+        const std::uint64_t slashes = maskOf(slashPattern);
+        if (slashes == 0) {
+            for (; records != 0; records &= records - 1) {
+                const std::uint64_t upToRecord = records ^ (records - 1);
+                for (std::uint64_t before = fields & upToRecord; before != 0; before &= before - 1) {
+                    field(at + static_cast<std::size_t>(__builtin_ctzll(before)));
+                }
+                fields &= ~upToRecord;
+                if (!record(at + static_cast<std::size_t>(__builtin_ctzll(records)))) return;
+            }
+            for (; fields != 0; fields &= fields - 1) field(at + static_cast<std::size_t>(__builtin_ctzll(fields)));
+            continue;
+        }
+        for (std::uint64_t marks = fields | records | slashes; marks != 0; marks &= marks - 1) {
+            const std::uint64_t lowest = marks & (~marks + 1);
+            const std::size_t position = at + static_cast<std::size_t>(__builtin_ctzll(marks));
+            if ((fields & lowest) != 0) {
+                field(position);
+            } else if ((records & lowest) != 0) {
+                if (!record(position)) return;
+            } else {
+                slash();
+            }
         }
     }
 #endif
     for (; at < text.size(); ++at) {
         const char c = data[at];
-        if ((c == FieldSeparator || c == RecordSeparator) && !visit(at, c)) return;
+        if (c == FieldSeparator) {
+            field(at);
+        } else if (c == RecordSeparator) {
+            if (!record(at)) return;
+        } else if (c == '\\') {
+            slash();
+        }
     }
 }
 
@@ -225,52 +416,192 @@ void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& sto
     const std::string_view text(storage.text);
     const std::size_t body = ListBodyStart(text);
     PieceParser parser(library, storage);
-    // Sized once: a search per record is cheaper than growing the arrays.
-    const std::size_t count = std::min(ListRecordCount(text), MaxListRecords);
+    // Sized for records of 128 bytes: a pass that counts them cost more than
+    // growing the arrays for shorter ones, and the sort makes them to size.
+    const std::size_t count = std::min(text.size() / 128 + 16, MaxListRecords);
     storage.records.reserve(count);
     storage.facts.reserve(count);
     if (entries != nullptr) entries->reserve(count);
     std::array<std::uint32_t, RecordFieldCount> separators{};
     std::size_t separatorCount = 0;
+    std::uint32_t slashedFields = 0;  // bit n: a backslash in field n (n at most RecordFieldCount)
     std::size_t pieceStart = body;
-    ForEachSeparator(text, body, [&](std::size_t position, char separator) {
-        if (separator == FieldSeparator) {
+    ForEachMark(
+        text, body,
+        [&](std::size_t position) {
             if (separatorCount < separators.size()) separators[separatorCount++] = static_cast<std::uint32_t>(position);
+        },
+        [&] { slashedFields |= 1u << separatorCount; },
+        [&](std::size_t position) {
+            if (storage.records.size() == MaxListRecords) return false;
+            parser.Parse(pieceStart, position, separators.data(), separatorCount, slashedFields, entries);
+            pieceStart = position + 1;
+            separatorCount = 0;
+            slashedFields = 0;
             return true;
+        });
+}
+
+// Sorts entries stably by their sixteen packed bytes (head, then next) in
+// passes of one byte each, skipping the bytes in which no entries differ
+// (the bits set in differHead and differNext).
+void SortByBytes(std::vector<SortEntry>& entries, std::uint64_t differHead, std::uint64_t differNext) {
+    // Digit 0 is the last byte of next, digit 15 the first of head.
+    const auto digit = [](const SortEntry& entry, int which) {
+        const std::uint64_t word = which < 8 ? entry.next : entry.head;
+        return static_cast<std::size_t>(word >> (8 * (which % 8)) & 0xFF);
+    };
+    std::vector<int> varying;
+    for (int which = 0; which < 16; ++which) {
+        const std::uint64_t differ = which < 8 ? differNext : differHead;
+        if ((differ >> (8 * (which % 8)) & 0xFF) != 0) varying.push_back(which);
+    }
+    std::vector<std::array<std::uint32_t, 256>> counts(varying.size());
+    for (const SortEntry& entry : entries) {
+        for (std::size_t k = 0; k < varying.size(); ++k) ++counts[k][digit(entry, varying[k])];
+    }
+    std::vector<SortEntry> spare(entries.size());
+    for (std::size_t k = 0; k < varying.size(); ++k) {
+        std::uint32_t place = 0;
+        for (std::uint32_t& slot : counts[k]) place += std::exchange(slot, place);
+        for (const SortEntry& entry : entries) spare[counts[k][digit(entry, varying[k])]++] = entry;
+        entries.swap(spare);
+    }
+}
+
+// The same order when at most 64 bits differ among all entries, as hostfiles
+// of one shape do: those bits alone, squeezed into one number per entry,
+// keep the order of the sixteen bytes (the others are alike everywhere), and
+// are sorted in passes of eleven bits. Returns the entries' indexes in order.
+template <typename Before>
+std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& entries, std::uint64_t differHead,
+                                               std::uint64_t differNext, const Before& before) {
+    // Per byte that differs, most significant first: the squeezed value of
+    // each of its 256 values and how many bits it keeps.
+    struct Squeeze {
+        bool head;
+        int shift;
+        int width;
+        std::array<std::uint8_t, 256> bits;
+    };
+    std::vector<Squeeze> squeezes;
+    int total = 0;
+    for (int which = 15; which >= 0; --which) {
+        const bool head = which >= 8;
+        const int shift = 8 * (which % 8);
+        const auto mask = static_cast<unsigned>((head ? differHead : differNext) >> shift & 0xFF);
+        if (mask == 0) continue;
+        Squeeze& squeeze = squeezes.emplace_back(Squeeze{head, shift, 0, {}});
+        for (unsigned value = 0; value < 256; ++value) {
+            unsigned kept = 0;
+            int width = 0;
+            for (int bit = 7; bit >= 0; --bit) {
+                if ((mask >> bit & 1u) == 0) continue;
+                kept = kept << 1 | (value >> bit & 1u);
+                ++width;
+            }
+            squeeze.bits[value] = static_cast<std::uint8_t>(kept);
+            squeeze.width = width;
         }
-        if (storage.records.size() == MaxListRecords) return false;
-        parser.Parse(pieceStart, position, separators.data(), separatorCount, entries);
-        pieceStart = position + 1;
-        separatorCount = 0;
-        return true;
-    });
+        total += squeeze.width;
+    }
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t index;  // place in entries
+    };
+    std::vector<Keyed> keyed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::uint64_t key = 0;
+        for (const Squeeze& squeeze : squeezes) {
+            const std::uint64_t word = squeeze.head ? entries[i].head : entries[i].next;
+            key = key << squeeze.width | squeeze.bits[word >> squeeze.shift & 0xFF];
+        }
+        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+    }
+    constexpr int digitBits = 11;
+    const int passes = (total + digitBits - 1) / digitBits;
+    std::vector<std::array<std::uint32_t, 1u << digitBits>> counts(static_cast<std::size_t>(passes));
+    for (const Keyed& item : keyed) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++counts[static_cast<std::size_t>(pass)][item.key >> (digitBits * pass) & ((1u << digitBits) - 1)];
+        }
+    }
+    std::vector<Keyed> spare(keyed.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        auto& count = counts[static_cast<std::size_t>(pass)];
+        std::uint32_t place = 0;
+        for (std::uint32_t& slot : count) place += std::exchange(slot, place);
+        for (const Keyed& item : keyed) spare[count[item.key >> (digitBits * pass) & ((1u << digitBits) - 1)]++] = item;
+        keyed.swap(spare);
+    }
+    // Equal keys are equal sixteen bytes: those runs go by the whole hostfile.
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end =
+            std::find_if(run + 1, keyed.end(), [&](const Keyed& item) { return item.key != run->key; });
+        if (end - run > 1) {
+            std::sort(run, end,
+                      [&](const Keyed& a, const Keyed& b) { return before(entries[a.index], entries[b.index]); });
+        }
+        run = end;
+    }
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& item : keyed) order.push_back(entries[item.index].index);
+    return order;
 }
 
 // Entries ascending by hostfile, A to Z compared as a to z, equal values in
-// their given order.
-void SortEntries(std::string_view text, std::vector<SortEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [text](const SortEntry& a, const SortEntry& b) {
+// their given order. A stable radix sort on the sixteen packed bytes, then
+// the runs of entries whose sixteen bytes are equal by the whole hostfile.
+std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& storage, std::vector<SortEntry>& entries) {
+    const auto before = [&storage](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head) return a.head < b.head;
         if (a.next != b.next) return a.next < b.next;
-        const int order =
-            CompareIgnoreAsciiCase(text.substr(a.offset, a.size), text.substr(b.offset, b.size));
+        const int order = CompareIgnoreAsciiCase(StoredHostfile(storage.text, storage.records[a.index]),
+                                                 StoredHostfile(storage.text, storage.records[b.index]));
         return order != 0 ? order < 0 : a.index < b.index;
-    });
+    };
+    std::uint64_t headAll = ~std::uint64_t{0}, headAny = 0, nextAll = ~std::uint64_t{0}, nextAny = 0;
+    for (const SortEntry& entry : entries) {
+        headAll &= entry.head;
+        headAny |= entry.head;
+        nextAll &= entry.next;
+        nextAny |= entry.next;
+    }
+    if (entries.size() >= 256 && std::popcount(headAll ^ headAny) + std::popcount(nextAll ^ nextAny) <= 64) {
+        return SortByDifferingBits(entries, headAll ^ headAny, nextAll ^ nextAny, before);
+    }
+    if (entries.size() >= 256) {
+        SortByBytes(entries, headAll ^ headAny, nextAll ^ nextAny);
+        for (auto run = entries.begin(); run != entries.end();) {
+            const auto end = std::find_if(run + 1, entries.end(), [&](const SortEntry& entry) {
+                return entry.head != run->head || entry.next != run->next;
+            });
+            if (end - run > 1) std::sort(run, end, before);
+            run = end;
+        }
+    } else {
+        std::sort(entries.begin(), entries.end(), before);
+    }
+    std::vector<std::uint32_t> order;
+    order.reserve(entries.size());
+    for (const SortEntry& entry : entries) order.push_back(entry.index);
+    return order;
 }
 
-// items in the order of the sorted entries.
+// items in the given order of their indexes.
 template <typename Item>
-void PutInOrder(std::vector<Item>& items, const std::vector<SortEntry>& entries) {
+void PutInOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& order) {
     std::vector<Item> ordered;
-    ordered.reserve(entries.size());
-    for (const SortEntry& entry : entries) ordered.push_back(items[entry.index]);
+    ordered.reserve(order.size());
+    for (const std::uint32_t index : order) ordered.push_back(items[index]);
     items = std::move(ordered);
 }
 
-// Puts the records and their facts in the order of the sorted entries.
-void Reorder(ContributionRecords::Storage& storage, const std::vector<SortEntry>& entries) {
-    PutInOrder(storage.records, entries);
-    PutInOrder(storage.facts, entries);
+// Puts the records and their facts in the given order of their indexes.
+void Reorder(ContributionRecords::Storage& storage, const std::vector<std::uint32_t>& order) {
+    PutInOrder(storage.records, order);
+    PutInOrder(storage.facts, order);
 }
 
 // The hostfile of a stored record, a field of its piece.
@@ -332,15 +663,25 @@ std::string FormatContributionDate(std::int32_t seconds) {
 }
 
 std::size_t ListRecordCount(std::string_view answer) {
-    // Records are hundreds of bytes long: a search per separator beats
-    // looking at each byte.
     std::size_t count = 0;
-    const char* cursor = answer.data() + ListBodyStart(answer);
-    const char* const end = answer.data() + answer.size();
-    while (const void* found = std::memchr(cursor, RecordSeparator, static_cast<std::size_t>(end - cursor))) {
-        ++count;
-        cursor = static_cast<const char*>(found) + 1;
+    std::size_t at = ListBodyStart(answer);
+    const char* const data = answer.data();
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    // Sixteen bytes a compare, the matches summed in sixteen byte counters
+    // that are added up before they can overflow: no branch per record.
+    const __m128i record = _mm_set1_epi8(RecordSeparator);
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 16 <= answer.size()) {
+        __m128i counters = zero;
+        for (int round = 0; round < 255 && at + 16 <= answer.size(); ++round, at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, record));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
+#endif
+    for (; at < answer.size(); ++at) count += data[at] == RecordSeparator ? 1 : 0;
     return count;
 }
 
@@ -348,6 +689,8 @@ ContributionRecords ParseListAnswer(std::string answer, ContributionLibrary& lib
     ContributionRecords::Storage storage;
     storage.text = std::move(answer);
     ParsePieces(library, storage, nullptr);
+    storage.records.shrink_to_fit();
+    storage.facts.shrink_to_fit();
     ContributionRecords records;
     records.Replace(std::move(storage));
     return records;
@@ -359,10 +702,9 @@ void SortContributions(ContributionRecords& contributions) {
     std::vector<SortEntry> entries;
     entries.reserve(storage.records.size());
     for (std::size_t i = 0; i < storage.records.size(); ++i) {
-        entries.push_back(MakeSortEntry(text, StoredHostfile(text, storage.records[i]), i));
+        entries.push_back(MakeSortEntry(StoredHostfile(text, storage.records[i]), i));
     }
-    SortEntries(text, entries);
-    Reorder(storage, entries);
+    Reorder(storage, SortEntries(storage, entries));
 }
 
 void SortContributors(Contributors& contributors) {
@@ -380,8 +722,7 @@ void ApplyListAnswer(ContributionLibrary& library, std::string answer) {
     storage.text = std::move(answer);
     std::vector<SortEntry> entries;
     ParsePieces(library, storage, &entries);
-    SortEntries(storage.text, entries);
-    Reorder(storage, entries);
+    Reorder(storage, SortEntries(storage, entries));
     SortContributors(library.contributors);
     library.Contributions.Replace(std::move(storage));
     library.categories[CategoryRowAll].count = library.ContributionCount();

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -379,36 +380,48 @@ TEST_F(ListAnswerTest, CodeOnlyCountFollowsTheFileExtension) {
     EXPECT_EQ(library.CodeOnlyCount, 3);
 }
 
-// Large lists take another sort than small ones: hundreds of hostfiles that
-// differ in case only, around A to Z ('@', '[', '`', '{', accented capitals),
-// after a shared head of sixteen bytes, or as prefixes, must come out as a
-// plain stable sort by the case-blind comparison puts them.
+// Large lists take other sorts than small ones: hundreds of hostfiles must
+// come out as a plain stable sort by the case-blind comparison puts them,
+// whether they differ in every byte (around A to Z: '@', '[', '`', '{',
+// accented capitals; prefixes; a shared head of sixteen bytes) or are all of
+// one shape (the server's C<stamp>.000.bin, in either case, with ties and
+// tails that differ only after sixteen bytes).
 TEST_F(ListAnswerTest, LargeListsSortAsTheCaseBlindComparisonDoes) {
     const std::vector<std::string> stems = {
         "", "a", "A", "b", "@", "[", "`", "{", "\xC9t\xE9", "\xE9t\xE9", "Z", "z", "\x7F", "~",
         "C1300000000.000.bin", "c1300000000.000.BIN", "C1300000000.000.bin2", "C1300000000.000.bi",
         "C1300000000.000.bin\xC1", "C1300000000.000.bina", "C1300000000.000.binA", "C130000000",
         "sixteen bytes ok", "Sixteen Bytes OK", "sixteen bytes ok!", "sixteen bytes o"};
-    std::vector<std::pair<std::string, std::string>> expected;  // hostfile, xmlfile
-    std::string answer;
-    for (int i = 0; i < 600; ++i) {
-        AnswerFields fields = SampleFields(std::to_string(1300000000 + i));
-        // Spread each stem over the list, with a number after some of them.
+    const auto anyBytes = [&](int i) {
         const std::string& stem = stems[static_cast<std::size_t>(i * 7) % stems.size()];
-        fields[Hostfile] = i % 3 == 0 ? stem : stem + std::to_string(i % 11);
-        expected.emplace_back(fields[Hostfile], fields[Xmlfile]);
-        answer += Piece(fields);
-    }
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return CompareIgnoreAsciiCase(a.first, b.first) < 0;
-    });
-    Load(answer);
+        return i % 3 == 0 ? stem : stem + std::to_string(i % 11);
+    };
+    const auto oneShape = [](int i) {
+        const std::string stamp = std::to_string(1300000000 + (i * 7919) % 397);  // ties among 600
+        const char* tails[] = {".000.bin2", ".000.BIN", ".000.bin", ".001.bin"};
+        return (i % 5 == 0 ? "c" : "C") + stamp + tails[i % 4];
+    };
+    using HostfileOf = std::function<std::string(int)>;
+    for (const HostfileOf& hostfileOf : {HostfileOf(anyBytes), HostfileOf(oneShape)}) {
+        std::vector<std::pair<std::string, std::string>> expected;  // hostfile, xmlfile
+        std::string answer;
+        for (int i = 0; i < 600; ++i) {
+            AnswerFields fields = SampleFields(std::to_string(1300000000 + i));
+            fields[Hostfile] = hostfileOf(i);
+            expected.emplace_back(fields[Hostfile], fields[Xmlfile]);
+            answer += Piece(fields);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) {
+            return CompareIgnoreAsciiCase(x.first, y.first) < 0;
+        });
+        Load(answer);
 
-    ASSERT_EQ(library.ContributionCount(), 600);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Contribution record = library.Contributions[i];
-        ASSERT_EQ(record.hostfile, expected[i].first) << "at " << i;
-        ASSERT_EQ(record.xmlfile, expected[i].second) << "at " << i;  // the record, not only its hostfile
+        ASSERT_EQ(library.ContributionCount(), 600);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Contribution record = library.Contributions[i];
+            ASSERT_EQ(record.hostfile, expected[i].first) << "at " << i;
+            ASSERT_EQ(record.xmlfile, expected[i].second) << "at " << i;  // the record, not only its hostfile
+        }
     }
 }
 
