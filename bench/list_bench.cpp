@@ -17,7 +17,7 @@
 
 #include "protocol/contribution.h"
 #include "protocol/list.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 
 namespace zqc {
 namespace {

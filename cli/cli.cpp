@@ -21,7 +21,7 @@
 #include "protocol/list.h"
 #include "protocol/protocol_texts.h"
 #include "protocol/server_config.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 
 namespace zqc::cli {
 

@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "protocol/list.h"
 #include "protocol/protocol_texts.h"
-#include "ui/main/selection.h"
+#include "listing/selected_copy.h"
 #include "workflow/remove_contribution.h"
 #include "workflow/save_contribution.h"
 

@@ -7,7 +7,7 @@
 #include "cli/cli_usage.h"
 #include "core/text.h"
 #include "protocol/list.h"
-#include "ui/main/main_texts.h"
+#include "listing/listing_texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,7 +106,7 @@ std::string CategoriesJson(const ContributionLibrary& library) {
         object["row"] = row;
         if (row < CategoryRowFirst) {
             object["code"] = nullptr;
-            object["name"] = Cp1252ToUtf8(row == CategoryRowAll ? MainTexts::CategoryAll() : MainTexts::CategoryCodeOnly());
+            object["name"] = Cp1252ToUtf8(row == CategoryRowAll ? ListingTexts::CategoryAll() : ListingTexts::CategoryCodeOnly());
             object["count"] = row == CategoryRowAll ? library.ContributionCount() : library.CodeOnlyCount;
         } else {
             const CategoryTableRow& entry = CategoryTable[static_cast<std::size_t>(row - CategoryRowFirst)];

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "listing/selected_copy.h"
 #include "platform/tests/file_temp_dir.h"
 #include "protocol/list.h"
 #include "protocol/remove.h"
 #include "protocol/save.h"
 #include "protocol/upload.h"
 #include "server/tests/server_process.h"
-#include "ui/main/selection.h"
 #include "tests/support/scoped_environment.h"
 
 namespace zqc {

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/text_pair.h"
+#include "listing/listing_texts.h"
 
 namespace zqc {
 
-struct MainTexts {
+/// The listing's texts (ListCategories' first two rows) are its own.
+struct MainTexts : ListingTexts {
     /// "Zorqa Contribution (" + version + ")", the same in both languages.
     static std::string WindowTitle(std::string_view programVersion);
 
@@ -46,10 +48,6 @@ struct MainTexts {
     /// Row 0 of ComboContributor: every contributor.
     static constexpr TextPair ContributorAll{"Tous", "Alls"};
     static constexpr TextPair LabelCategories{"Cat\xE9gories", "Cat\xE9gories"};
-    /// Row 0 of ListCategories, before " (" + count + ")".
-    static constexpr TextPair CategoryAll{"Tous", "Alls"};
-    /// Row 1 of ListCategories, before " (" + count + ")"; the English text ends in a blank.
-    static constexpr TextPair CategoryCodeOnly{"Code seul", "Code Only "};
 
     // The contribution list; the headers keep the language they were built in.
     static constexpr TextPair LabelLast{"Derni\xE9res contributions :", "Last contributions :"};

@@ -1,22 +1,16 @@
 #pragma once
-// What selecting a contribution decides without a window: the copy into the
-// working record, the extension kept in the application state, the toolbar
-// buttons that apply, and how the details area lays out the record.
+// What selecting a contribution decides for the main window: the toolbar
+// buttons that apply, and how the details area lays out the record (the copy
+// into the working record and its extension: listing/selected_copy.h).
 
 #include <string>
 #include <string_view>
 
 #include "core/text_pair.h"
+#include "listing/selected_copy.h"
 #include "protocol/contribution.h"
 
 namespace zqc {
-
-/// The upper-cased extension of a file name (empty when it has none).
-std::string SelectedExtension(std::string_view file);
-
-/// Copies record into selected: date from characters 2 to 11 of xmlfile,
-/// category from categorylabel; download and osx stay as they are.
-void CopyToSelected(const Contribution& record, SelectedContribution& selected);
 
 /// What a selection does to the toolbar while the program is not busy.
 struct SelectionButtons {

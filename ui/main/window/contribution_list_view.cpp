@@ -9,7 +9,7 @@
 #include "ui/accessible/accessible.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/wx_text.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 #include "ui/main/main_texts.h"
 
 namespace zqc {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "protocol/contribution.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 
 class wxImageList;
 

@@ -30,7 +30,7 @@
 #include "ui/editor/window/editor_window.h"
 #include "ui/erase/smart_erase.h"
 #include "ui/editor/editor_texts.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window_place.h"
 #include "ui/main/window/contribution_list_view.h"

@@ -14,7 +14,7 @@
 #include "ui/common/session.h"
 #include "ui/common/ui_services.h"
 #include "ui/common/wx_text.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 #include "ui/main/main_texts.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/main_window.h"

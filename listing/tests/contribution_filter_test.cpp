@@ -6,7 +6,7 @@
 
 #include "core/language.h"
 #include "protocol/contribution.h"
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 #include "core/tests/text_pair_checks.h"
 #include "tests/support/list_records.h"
 

@@ -1,10 +1,10 @@
-#include "ui/main/contribution_filter.h"
+#include "listing/contribution_filter.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "protocol/list.h"
-#include "ui/main/main_texts.h"
+#include "listing/listing_texts.h"
 
 namespace zqc {
 
@@ -123,8 +123,8 @@ std::string ContributionRowColumn(const Contribution& record, int column) {
 std::vector<std::string> CategoryListRows(const ContributionLibrary& library) {
     std::vector<std::string> rows;
     rows.reserve(CategoryRowCount);
-    rows.push_back(CountedRow(MainTexts::CategoryAll(), library.ContributionCount()));
-    rows.push_back(CountedRow(MainTexts::CategoryCodeOnly(), library.CodeOnlyCount));
+    rows.push_back(CountedRow(ListingTexts::CategoryAll(), library.ContributionCount()));
+    rows.push_back(CountedRow(ListingTexts::CategoryCodeOnly(), library.CodeOnlyCount));
     for (std::size_t row = CategoryRowFirst; row < CategoryRowCount; ++row) {
         // The names come from the table, as the category list copies them in
         // before it shows them.
