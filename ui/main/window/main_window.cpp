@@ -21,6 +21,7 @@
 #include "core/common_texts.h"
 #include "core/language.h"
 #include "core/preferences.h"
+#include "core/version.h"
 #include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
@@ -39,16 +40,6 @@
 namespace zqc {
 
 namespace {
-
-// The seven action buttons are New, View, Edit, Delete, Copy, Download, Preferences.
-constexpr TextPair ToolbarTips[7] = {MainTexts::ButtonNewTip,    MainTexts::ButtonViewTip,
-                                     MainTexts::ButtonEditTip,   MainTexts::ButtonDeleteTip,
-                                     MainTexts::ButtonCopyTip,   MainTexts::ButtonDownloadTip,
-                                     MainTexts::ButtonPreferencesTip};
-
-void SetToolbarTips(wxBitmapButton* const (&buttons)[7]) {
-    for (std::size_t i = 0; i < 7; ++i) buttons[i]->SetToolTip(ToWx(ToolbarTips[i]()));
-}
 
 // The stored place and size, or the defaults when they would leave the window
 // out of reach (a monitor unplugged since, a garbled file).
@@ -98,10 +89,9 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     InstallSmartErase(content_->GetHandle(), 0xFFFFFF, 4);
     BuildGadgets();
     BuildContributionColumns();
-    SetToolbarTips(buttons_);
     NameGadgets();
     DrawFocusRectsClearly();
-    for (wxBitmapButton* button : buttons_) ShowFocusClearly(*button);
+    for (const ToolbarButton& button : Toolbar()) ShowFocusClearly(*Gadget(button.gadget));
     ShowFocusClearly(*buttonReload_);
     checkStayOnTop_->SetValue(true);
 
@@ -134,7 +124,6 @@ void MainWindow::ApplyLanguage() {
     ResolveLanguage();
     session_.preferences.Language = CurrentLanguage();
 
-    SetToolbarTips(buttons_);
     NameGadgets();
 
     static_cast<wxStaticText*>(Gadget(MainGadget::LabelOS))->SetLabel(ToWx(MainTexts::LabelOS()));
@@ -161,7 +150,11 @@ void MainWindow::ApplyLanguage() {
 void MainWindow::NameGadgets() {
     // A button is named by its action: the tool tip it starts with (Copy's
     // tip later tells about the selected file, which stays its description).
-    for (std::size_t i = 0; i < 7; ++i) SetAccessibleName(*buttons_[i], ToWx(ToolbarTips[i]()));
+    for (const ToolbarButton& button : Toolbar()) {
+        wxWindow& gadget = *Gadget(button.gadget);
+        gadget.SetToolTip(ToWx(button.tip()));
+        SetAccessibleName(gadget, ToWx(button.tip()));
+    }
     SetAccessibleName(*buttonReload_, ToWx(MainTexts::ButtonReloadName()));
     // A check box by the label beside it.
     const std::pair<MainGadget, TextPair> boxes[] = {{MainGadget::CheckWindows, MainTexts::LabelWindows},

@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
+#include <array>
 #include <functional>
 #include <future>
 #include <initializer_list>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text_pair.h"
 #include "protocol/save.h"
 #include "protocol/transport.h"
+#include "ui/icons/embedded_icons.h"
 #include "ui/main/main_layout.h"
 
 class wxBitmapButton;
@@ -175,6 +178,19 @@ public:
 private:
     /// Opens at place, the stored one or the defaults.
     MainWindow(Session& session, const ScreenRect& place);
+    /// One button of the toolbar: its gadget, picture and tip, whether it
+    /// acts on the selected row, and its action.
+    struct ToolbarButton {
+        MainGadget gadget;
+        IconId picture;
+        TextPair tip;
+        bool needsRow;
+        void (*action)(MainWindow&);
+    };
+    /// The toolbar in its order: what builds, labels, binds and enables its buttons.
+    static const std::array<ToolbarButton, 7>& Toolbar();
+    /// Enables the buttons (the ones that need a row only with one) or disables them all.
+    void EnableToolbar(bool enabled, bool rowSelected);
     void BuildGadgets();
     void BuildContributionColumns();
     void BindEvents();
@@ -184,14 +200,12 @@ private:
     void RefillFromFilters();
     void OnContributionListEvent();
     void ApplyStayOnTop();
-    /// The names a screen reader reads for the gadgets that show no text of
-    /// their own, in the language in force.
+    /// The toolbar's tips, and the names a screen reader reads for the
+    /// gadgets that show no text of their own, in the language in force.
     void NameGadgets();
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
     void ReplaceContributionRows(std::vector<int> rows);
-    /// The five buttons that act on a row: off while no row is selected.
-    void DisableRowButtons();
     /// Before the texts change: an open preferences window closes, and an
     /// open editor once AskToLeaveEditor lets it go.
     void CloseEditorAndPreferencesWindows();
@@ -212,7 +226,6 @@ private:
     Session& session_;
     wxPanel* content_ = nullptr;
     std::vector<wxWindow*> gadgets_;  // by MainGadget, table gadgets only
-    wxBitmapButton* buttons_[7] = {};
     wxPanel* osBox_ = nullptr;
     wxCheckBox* checkWindows_ = nullptr;
     wxCheckBox* checkLinux_ = nullptr;

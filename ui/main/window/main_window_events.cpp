@@ -39,18 +39,13 @@ void MainWindow::BindEvents() {
         }
     });
 
-    // The toolbar: every action starts by setting the busy state.
-    const std::pair<MainWindowId, std::function<void()>> actions[] = {
-        {ButtonNew, [this] { OpenEditorWindow(EditorMode::New); }},   {ButtonView, [this] { OpenViewerWindow(); }},
-        {ButtonEdit, [this] { OpenEditorWindow(EditorMode::Edit); }}, {ButtonDelete, [this] { RemoveContribution(); }},
-        {ButtonDownload, [this] { StartFetch(ButtonDownload); }},     {ButtonCopy, [this] { StartFetch(ButtonCopy); }},
-        {ButtonPreferences, [this] { OpenPreferencesWindow(); }},
-    };
-    for (const auto& [button, action] : actions) {
-        FindWindow(button)->Bind(wxEVT_BUTTON, [this, button, action](wxCommandEvent&) {
+    // The toolbar: every action starts by setting the busy state and must end it.
+    for (const ToolbarButton& button : Toolbar()) {
+        const auto id = static_cast<MainWindowId>(IdOf(button.gadget));
+        Gadget(button.gadget)->Bind(wxEVT_BUTTON, [this, id, action = button.action](wxCommandEvent&) {
             SetBusy(true);
-            if (actionObserver_) actionObserver_(button);
-            action();
+            if (actionObserver_) actionObserver_(id);
+            action(*this);
         });
     }
 
@@ -142,7 +137,7 @@ void MainWindow::OnContributionListEvent() {
     // Without a selected row the details keep what they show (nothing, before
     // the first selection), as the selected contribution does.
     if (!contributions_->SelectedRow()) {
-        if (!session_.state.busy) DisableRowButtons();
+        if (!session_.state.busy) EnableToolbar(true, false);
         return;
     }
     SelectContribution();

@@ -36,19 +36,6 @@ std::optional<wxColour> BackgroundOf(GadgetBackground background) {
     return std::nullopt;
 }
 
-IconId PictureOf(MainGadget button) {
-    switch (button) {
-        case MainGadget::ButtonNew: return IconId::New;
-        case MainGadget::ButtonView: return IconId::View;
-        case MainGadget::ButtonEdit: return IconId::Edit;
-        case MainGadget::ButtonDelete: return IconId::Delete;
-        case MainGadget::ButtonCopy: return IconId::Copy;
-        case MainGadget::ButtonDownload: return IconId::Download;
-        case MainGadget::ButtonPreferences: return IconId::Preferences;
-        default: return IconId::Reload;
-    }
-}
-
 // The picture as the face shows it: centred and unscaled, with what lies
 // outside the face cut off, so that the toolkit never grows the button to fit
 // it. A missing picture gives a blank face.
@@ -91,10 +78,16 @@ void MainWindow::BuildGadgets() {
         const wxSize size(place.width, place.height);
         wxWindow* gadget = nullptr;
         switch (place.kind) {
-            case GadgetKind::ImageButton:
-                gadget = new wxBitmapButton(parent, id, FaceBitmap(IconBitmap(PictureOf(place.gadget)), size), position,
-                                            size, wxBORDER_NONE);
+            case GadgetKind::ImageButton: {
+                // The toolbar's buttons as its table gives them; the other one reloads.
+                IconId picture = IconId::Reload;
+                for (const ToolbarButton& button : Toolbar()) {
+                    if (button.gadget == place.gadget) picture = button.picture;
+                }
+                gadget = new wxBitmapButton(parent, id, FaceBitmap(IconBitmap(picture), size), position, size,
+                                            wxBORDER_NONE);
                 break;
+            }
             case GadgetKind::Label: {
                 auto* label = new wxStaticText(parent, id, wxString(), position, size, wxST_NO_AUTORESIZE);
                 if (const std::optional<TextPair> text = FixedLabelText(place.gadget)) label->SetLabel(ToWx((*text)()));
@@ -144,10 +137,6 @@ void MainWindow::BuildGadgets() {
     }
 
     const auto of = [this](MainGadget gadget) { return gadgets_[static_cast<std::size_t>(gadget)]; };
-    const MainGadget actionButtons[] = {
-        MainGadget::ButtonNew,  MainGadget::ButtonView,     MainGadget::ButtonEdit,       MainGadget::ButtonDelete,
-        MainGadget::ButtonCopy, MainGadget::ButtonDownload, MainGadget::ButtonPreferences};
-    for (std::size_t i = 0; i < 7; ++i) buttons_[i] = static_cast<wxBitmapButton*>(of(actionButtons[i]));
     checkWindows_ = static_cast<wxCheckBox*>(of(MainGadget::CheckWindows));
     checkLinux_ = static_cast<wxCheckBox*>(of(MainGadget::CheckLinux));
     checkMac_ = static_cast<wxCheckBox*>(of(MainGadget::CheckMac));

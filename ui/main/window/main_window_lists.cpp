@@ -60,7 +60,7 @@ void MainWindow::ReplaceContributionRows(std::vector<int> rows) {
     refilling_ = true;
     contributions_->SetRows(std::move(rows));
     refilling_ = false;
-    if (!session_.state.busy) DisableRowButtons();
+    if (!session_.state.busy) EnableToolbar(true, false);
 }
 
 void MainWindow::LoadContributionList() { LoadContributionList(StartListExchange(session_.server, session_.timeouts)); }

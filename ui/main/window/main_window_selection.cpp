@@ -11,11 +11,6 @@
 
 namespace zqc {
 
-namespace {
-// Positions of the action buttons in buttons_.
-enum ActionButton : std::size_t { New, View, Edit, Delete, Copy, Download, Preferences };
-}  // namespace
-
 void MainWindow::SelectContribution() {
     // Without a selected row (an empty list, a refill, a click beside the rows)
     // the last selected contribution stays the current one, so that no action
@@ -32,20 +27,16 @@ void MainWindow::SelectContribution() {
     const SelectionButtons buttons = SelectionButtonStates(state.selectedExtension, record, session_.preferences.User,
                                                            session_.preferences.Password);
     if (!state.busy) {
-        buttons_[View]->Enable(buttons.viewAndCopyEnabled);
-        buttons_[Copy]->Enable(buttons.viewAndCopyEnabled);
-        buttons_[Copy]->SetToolTip(ToWx(buttons.copyTip()));
+        Gadget(MainGadget::ButtonView)->Enable(buttons.viewAndCopyEnabled);
+        Gadget(MainGadget::ButtonCopy)->Enable(buttons.viewAndCopyEnabled);
+        Gadget(MainGadget::ButtonCopy)->SetToolTip(ToWx(buttons.copyTip()));
     }
     CopyToSelected(record, session_.selected);
     if (!state.busy) {
-        buttons_[Edit]->Enable(buttons.editAndDeleteEnabled);
-        buttons_[Delete]->Enable(buttons.editAndDeleteEnabled);
-        buttons_[Download]->Enable();
+        Gadget(MainGadget::ButtonEdit)->Enable(buttons.editAndDeleteEnabled);
+        Gadget(MainGadget::ButtonDelete)->Enable(buttons.editAndDeleteEnabled);
+        Gadget(MainGadget::ButtonDownload)->Enable();
     }
-}
-
-void MainWindow::DisableRowButtons() {
-    for (const ActionButton button : {View, Edit, Delete, Copy, Download}) buttons_[button]->Disable();
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -55,10 +46,9 @@ void MainWindow::SetBusy(bool busy) {
     // the next Tab stop, an OS box or the combo) would otherwise run that
     // gadget's handlers between the click and the action it started.
     contributions_->SetFocus();
-    for (wxBitmapButton* button : buttons_) button->Enable(!busy);
     // Only New and Preferences need no row; SelectContribution sets the rest
     // for the selected one.
-    if (!busy && !contributions_->SelectedRow()) DisableRowButtons();
+    EnableToolbar(!busy, contributions_->SelectedRow().has_value());
     SelectContribution();
 }
 
