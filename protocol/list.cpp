@@ -71,12 +71,17 @@ constexpr std::uint64_t LowerEight(std::uint64_t bytes) {
 }
 
 // The first bytes of text, at most eight, as a number with the first byte
-// lowest; missing bytes count as zero. A whole eight is one load.
-std::uint64_t LoadUpToEight(std::string_view text) {
+// lowest; missing bytes count as zero. One load where eight bytes from the
+// text's start can be read (readable, default the text's end, is where the
+// memory that may be read ends), the bytes beyond the text masked off.
+std::uint64_t LoadUpToEight(std::string_view text, const char* readable = nullptr) {
+    if (text.empty()) return 0;  // an absent field may point nowhere
+    if (readable == nullptr) readable = text.data() + text.size();
     std::uint64_t bytes = 0;
-    if (text.size() >= 8) {
+    if (readable - text.data() >= 8) {
         std::memcpy(&bytes, text.data(), 8);
         if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+        if (text.size() < 8) bytes &= (std::uint64_t{1} << (8 * text.size())) - 1;
     } else {
         for (std::size_t k = text.size(); k-- > 0;) bytes = bytes << 8 | static_cast<unsigned char>(text[k]);
     }
@@ -112,10 +117,10 @@ struct TransparentHash {
 // A number to pick a slot by (its high bits) from a short text, eight bytes
 // at a time, every byte counted: names and codes are a few bytes long, and
 // this beats the library's hash and its division.
-std::uint64_t ShortHash(std::string_view text) {
+std::uint64_t ShortHash(std::string_view text, const char* readable = nullptr) {
     std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
     for (std::size_t at = 0; at < text.size(); at += 8) {
-        hash = (hash ^ LoadUpToEight(text.substr(at))) * 0xC2B2AE3D27D4EB4Full;
+        hash = (hash ^ LoadUpToEight(text.substr(at), readable)) * 0xC2B2AE3D27D4EB4Full;
         hash ^= hash >> 29;
     }
     return hash * 0xD6E8FEB86659FD93ull;
@@ -130,9 +135,10 @@ public:
     explicit NameTable(const std::vector<std::string>& names) : names_(names) { slots_.assign(1u << bits_, Missing); }
 
     // The place of name, or Missing; slot receives where it would go.
-    std::uint32_t Find(std::string_view name, std::size_t& slot) const {
+    // readable: see LoadUpToEight.
+    std::uint32_t Find(std::string_view name, std::size_t& slot, const char* readable = nullptr) const {
         const std::size_t mask = slots_.size() - 1;
-        for (slot = static_cast<std::size_t>(ShortHash(name) >> (64 - bits_));; slot = (slot + 1) & mask) {
+        for (slot = static_cast<std::size_t>(ShortHash(name, readable) >> (64 - bits_));; slot = (slot + 1) & mask) {
             const std::uint32_t place = slots_[slot];
             if (place == Missing || names_[place] == name) return place;
         }
@@ -163,8 +169,8 @@ private:
 class ShortCodeTable {
 public:
     void Add(std::string_view code, int row) {
-        const std::uint64_t key = Pack(code);
-        for (std::size_t slot = Slot(code);; slot = (slot + 1) % slots_.size()) {
+        const std::uint64_t key = LoadUpToEight(code);
+        for (std::size_t slot = Slot(key, code.size());; slot = (slot + 1) % slots_.size()) {
             Entry& entry = slots_[slot];
             if (entry.row < 0 || (entry.key == key && entry.size == code.size())) {
                 entry = {key, static_cast<std::uint8_t>(code.size()), static_cast<std::int8_t>(row)};
@@ -173,10 +179,10 @@ public:
         }
     }
 
-    // The row of a code of up to eight bytes, or -1.
-    int Find(std::string_view code) const {
-        const std::uint64_t key = Pack(code);
-        for (std::size_t slot = Slot(code);; slot = (slot + 1) % slots_.size()) {
+    // The row of a code of up to eight bytes, or -1; readable: see LoadUpToEight.
+    int Find(std::string_view code, const char* readable) const {
+        const std::uint64_t key = LoadUpToEight(code, readable);
+        for (std::size_t slot = Slot(key, code.size());; slot = (slot + 1) % slots_.size()) {
             const Entry& entry = slots_[slot];
             if (entry.row < 0 || (entry.key == key && entry.size == code.size())) return entry.row;
         }
@@ -191,8 +197,9 @@ private:
         std::int8_t row = -1;
     };
 
-    static std::uint64_t Pack(std::string_view code) { return LoadUpToEight(code); }
-    std::size_t Slot(std::string_view code) const { return static_cast<std::size_t>(ShortHash(code) >> 58); }
+    static std::size_t Slot(std::uint64_t key, std::size_t size) {
+        return static_cast<std::size_t>(((key ^ size) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
 
     // Two slots for each of the 36 entries at most, so that a search ends.
     std::array<Entry, 64> slots_{};
@@ -285,6 +292,7 @@ public:
         facts.flags |= SystemFact(field(FieldTagMac), FactMacYes, FactMacNo);
 
         std::string_view contributor = field(FieldContributor);
+        bool contributorInText = true;
         constexpr std::uint32_t unescapedFields = (1u << FieldContributor) | (1u << FieldPassword) | (1u << FieldTags);
         if ((slashedFields & unescapedFields) != 0) {
             UnescapedFields copies;
@@ -292,18 +300,19 @@ public:
             copies.password = Unescape(field(FieldPassword));
             copies.tags = Unescape(field(FieldTags));
             if (copies.contributor.offset != UnescapedSpan::NotUnescaped) {
+                contributorInText = false;
                 contributor = std::string_view(storage_.unescaped).substr(copies.contributor.offset,
                                                                           copies.contributor.size);
             }
             record.unescaped = static_cast<std::uint32_t>(storage_.unescapedFields.size());
             storage_.unescapedFields.push_back(copies);
         }
-        facts.contributor = Register(contributor);
+        facts.contributor = Register(contributor, contributorInText ? text.data() + text.size() : nullptr);
 
         const std::string_view code = field(FieldCategory);
         int row = -1;
         if (code.size() <= ShortCodeTable::MaxSize) {
-            row = shortRows_.Find(code);
+            row = shortRows_.Find(code, text.data() + text.size());
         } else if (const auto found = rows_.find(code); found != rows_.end()) {
             row = found->second;
         }
@@ -326,10 +335,10 @@ private:
     // The place of name among this load's names; a name new to the library
     // is registered under the rule of RegisterContributor, with tables so that
     // a large list does not search the names once per record.
-    std::uint32_t Register(std::string_view name) {
+    std::uint32_t Register(std::string_view name, const char* readable) {
         if (name.empty()) return NoContributorIndex;
         std::size_t slot = 0;
-        const std::uint32_t found = seen_.Find(name, slot);
+        const std::uint32_t found = seen_.Find(name, slot, readable);
         if (found != NameTable::Missing) return found;
         const auto index = static_cast<std::uint32_t>(storage_.contributors.size());
         storage_.contributors.emplace_back(name);
@@ -349,51 +358,40 @@ private:
 
 // Walks the field separators, record separators and backslashes of text from
 // begin on, in order: field(position), slash(), record(position) (which says
-// false to stop). 64 bytes at a time where the processor allows, as three
-// masks, so that a block without a backslash needs no look at a byte.
+// false to stop). 64 bytes at a time where the processor allows, as a mask of
+// field separators and one of the rarer two, told apart by their byte.
 template <typename Field, typename Slash, typename Record>
 void ForEachMark(std::string_view text, std::size_t begin, Field&& field, Slash&& slash, Record&& record) {
     const char* const data = text.data();
     std::size_t at = begin;
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-    const auto maskOf = [&](__m128i pattern) {
-        std::uint64_t mask = 0;
-        for (int part = 3; part >= 0; --part) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
-            mask = mask << 16 | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));
-        }
-        return mask;
-    };
     const __m128i fieldPattern = _mm_set1_epi8(FieldSeparator);
     const __m128i recordPattern = _mm_set1_epi8(RecordSeparator);
     const __m128i slashPattern = _mm_set1_epi8('\\');
     for (; at + 64 <= text.size(); at += 64) {
-        std::uint64_t fields = maskOf(fieldPattern);
-        std::uint64_t records = maskOf(recordPattern);
-        const std::uint64_t slashes = maskOf(slashPattern);
-        if (slashes == 0) {
-            for (; records != 0; records &= records - 1) {
-                const std::uint64_t upToRecord = records ^ (records - 1);
-                for (std::uint64_t before = fields & upToRecord; before != 0; before &= before - 1) {
-                    field(at + static_cast<std::size_t>(__builtin_ctzll(before)));
-                }
-                fields &= ~upToRecord;
-                if (!record(at + static_cast<std::size_t>(__builtin_ctzll(records)))) return;
-            }
-            for (; fields != 0; fields &= fields - 1) field(at + static_cast<std::size_t>(__builtin_ctzll(fields)));
-            continue;
+        std::uint64_t fields = 0;
+        std::uint64_t rare = 0;
+        for (int part = 3; part >= 0; --part) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
+            fields = fields << 16 | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, fieldPattern)));
+            const __m128i records = _mm_cmpeq_epi8(block, recordPattern);
+            rare = rare << 16 |
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(records, _mm_cmpeq_epi8(block, slashPattern))));
         }
-        for (std::uint64_t marks = fields | records | slashes; marks != 0; marks &= marks - 1) {
-            const std::uint64_t lowest = marks & (~marks + 1);
-            const std::size_t position = at + static_cast<std::size_t>(__builtin_ctzll(marks));
-            if ((fields & lowest) != 0) {
-                field(position);
-            } else if ((records & lowest) != 0) {
+        for (; rare != 0; rare &= rare - 1) {
+            const std::uint64_t upToMark = rare ^ (rare - 1);
+            for (std::uint64_t before = fields & upToMark; before != 0; before &= before - 1) {
+                field(at + static_cast<std::size_t>(__builtin_ctzll(before)));
+            }
+            fields &= ~upToMark;
+            const std::size_t position = at + static_cast<std::size_t>(__builtin_ctzll(rare));
+            if (data[position] == RecordSeparator) {
                 if (!record(position)) return;
             } else {
                 slash();
             }
         }
+        for (; fields != 0; fields &= fields - 1) field(at + static_cast<std::size_t>(__builtin_ctzll(fields)));
     }
 #endif
     for (; at < text.size(); ++at) {
@@ -472,7 +470,8 @@ void SortByBytes(std::vector<SortEntry>& entries, std::uint64_t differHead, std:
 // The same order when at most 64 bits differ among all entries, as hostfiles
 // of one shape do: those bits alone, squeezed into one number per entry,
 // keep the order of the sixteen bytes (the others are alike everywhere), and
-// are sorted in passes of eleven bits. Returns the entries' indexes in order.
+// are sorted in passes of eleven bits; before(a, b) orders two indexes whose
+// sixteen bytes are equal. Returns the entries' indexes in order.
 template <typename Before>
 std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& entries, std::uint64_t differHead,
                                                std::uint64_t differNext, const Before& before) {
@@ -507,7 +506,7 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
     }
     struct Keyed {
         std::uint64_t key;
-        std::uint32_t index;  // place in entries
+        std::uint32_t index;
     };
     std::vector<Keyed> keyed(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -516,7 +515,7 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
             const std::uint64_t word = squeeze.head ? entries[i].head : entries[i].next;
             key = key << squeeze.width | squeeze.bits[word >> squeeze.shift & 0xFF];
         }
-        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+        keyed[i] = {key, entries[i].index};
     }
     constexpr int digitBits = 11;
     const int passes = (total + digitBits - 1) / digitBits;
@@ -528,10 +527,11 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
     }
     std::vector<Keyed> spare(keyed.size());
     for (int pass = 0; pass < passes; ++pass) {
-        auto& count = counts[static_cast<std::size_t>(pass)];
+        auto& places = counts[static_cast<std::size_t>(pass)];
         std::uint32_t place = 0;
-        for (std::uint32_t& slot : count) place += std::exchange(slot, place);
-        for (const Keyed& item : keyed) spare[count[item.key >> (digitBits * pass) & ((1u << digitBits) - 1)]++] = item;
+        for (std::uint32_t& slot : places) place += std::exchange(slot, place);
+        const auto digit = [&](const Keyed& item) { return item.key >> (digitBits * pass) & ((1u << digitBits) - 1); };
+        for (const Keyed& item : keyed) spare[places[digit(item)]++] = item;
         keyed.swap(spare);
     }
     // Equal keys are equal sixteen bytes: those runs go by the whole hostfile.
@@ -539,14 +539,13 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
         const auto end =
             std::find_if(run + 1, keyed.end(), [&](const Keyed& item) { return item.key != run->key; });
         if (end - run > 1) {
-            std::sort(run, end,
-                      [&](const Keyed& a, const Keyed& b) { return before(entries[a.index], entries[b.index]); });
+            std::sort(run, end, [&](const Keyed& a, const Keyed& b) { return before(a.index, b.index); });
         }
         run = end;
     }
     std::vector<std::uint32_t> order;
     order.reserve(keyed.size());
-    for (const Keyed& item : keyed) order.push_back(entries[item.index].index);
+    for (const Keyed& item : keyed) order.push_back(item.index);
     return order;
 }
 
@@ -554,12 +553,16 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
 // their given order. A stable radix sort on the sixteen packed bytes, then
 // the runs of entries whose sixteen bytes are equal by the whole hostfile.
 std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& storage, std::vector<SortEntry>& entries) {
-    const auto before = [&storage](const SortEntry& a, const SortEntry& b) {
+    // Two records whose sixteen bytes are equal: by the whole hostfile, then by index.
+    const auto tie = [&storage](std::uint32_t a, std::uint32_t b) {
+        const int order = CompareIgnoreAsciiCase(StoredHostfile(storage.text, storage.records[a]),
+                                                 StoredHostfile(storage.text, storage.records[b]));
+        return order != 0 ? order < 0 : a < b;
+    };
+    const auto before = [&tie](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head) return a.head < b.head;
         if (a.next != b.next) return a.next < b.next;
-        const int order = CompareIgnoreAsciiCase(StoredHostfile(storage.text, storage.records[a.index]),
-                                                 StoredHostfile(storage.text, storage.records[b.index]));
-        return order != 0 ? order < 0 : a.index < b.index;
+        return tie(a.index, b.index);
     };
     std::uint64_t headAll = ~std::uint64_t{0}, headAny = 0, nextAll = ~std::uint64_t{0}, nextAny = 0;
     for (const SortEntry& entry : entries) {
@@ -569,7 +572,7 @@ std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& stora
         nextAny |= entry.next;
     }
     if (entries.size() >= 256 && std::popcount(headAll ^ headAny) + std::popcount(nextAll ^ nextAny) <= 64) {
-        return SortByDifferingBits(entries, headAll ^ headAny, nextAll ^ nextAny, before);
+        return SortByDifferingBits(entries, headAll ^ headAny, nextAll ^ nextAny, tie);
     }
     if (entries.size() >= 256) {
         SortByBytes(entries, headAll ^ headAny, nextAll ^ nextAny);
@@ -589,19 +592,18 @@ std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& stora
     return order;
 }
 
-// items in the given order of their indexes.
-template <typename Item>
-void PutInOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& order) {
-    std::vector<Item> ordered;
-    ordered.reserve(order.size());
-    for (const std::uint32_t index : order) ordered.push_back(items[index]);
-    items = std::move(ordered);
-}
-
 // Puts the records and their facts in the given order of their indexes.
 void Reorder(ContributionRecords::Storage& storage, const std::vector<std::uint32_t>& order) {
-    PutInOrder(storage.records, order);
-    PutInOrder(storage.facts, order);
+    std::vector<StoredRecord> records;
+    std::vector<ContributionFacts> facts;
+    records.reserve(order.size());
+    facts.reserve(order.size());
+    for (const std::uint32_t index : order) {
+        records.push_back(storage.records[index]);
+        facts.push_back(storage.facts[index]);
+    }
+    storage.records = std::move(records);
+    storage.facts = std::move(facts);
 }
 
 // The hostfile of a stored record, a field of its piece.
