@@ -463,6 +463,13 @@ TEST_F(SaveTest, AgainstTheRealServerANewContributionIsListedAndSomeoneElsesEdit
     EXPECT_EQ(fakeUi->messages[0].text, "Thank you For this contribution") << real.Log();
     EXPECT_EQ(session.library.ContributionCount(), before + 1);
     const std::string hostfile = session.selected.hostfile;
+    // The upload's reload selects the new contribution's row, whose details show.
+    const std::optional<long> row = window->contributionList().SelectedRow();
+    ASSERT_TRUE(row.has_value());
+    const std::optional<int> index = window->contributionList().RecordIndexOfRow(*row);
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(session.library.Contributions[static_cast<std::size_t>(*index)].hostfile, hostfile);
+    EXPECT_EQ(FromWx(window->Gadget(MainGadget::DetailsTitle)->GetLabel()).rfind("Horloge analogique", 0), 0u);
     std::ifstream stored(real.FileDirectory() + "/" + hostfile, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "Debug \"\xE9t\xE9\"\r\n");
     EXPECT_TRUE(NoCopyLeft());
