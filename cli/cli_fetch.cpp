@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/cli.h"
+#include "cli/cli_steps.h"
 #include "cli/cli_texts.h"
 #include "cli/cli_usage.h"
 #include "core/language.h"
@@ -14,9 +15,26 @@
 #include "fetch/fetch_texts.h"
 #include "platform/file_replace.h"
 #include "protocol/protocol_texts.h"
+#include "workflow/fetch_contribution.h"
 #include "workflow/workflow_texts.h"
 
 namespace zqc::cli {
+
+namespace {
+
+// The exit status of a failed download, its message said: the unreachable
+// server's line, or the failure naming shownPath (UTF-8 already) and reason.
+int Failed(bool notConnected, const std::string& reason, const std::string& shownPath, const ServerConfig& server,
+           std::ostream& err) {
+    if (notConnected) {
+        err << NotConnectedLine(server) << '\n';
+        return ExitNotConnected;
+    }
+    err << Cp1252ToUtf8(FetchTexts::DownloadFailed("")) << shownPath << " (" << Cp1252ToUtf8(reason) << ")\n";
+    return ExitFetchFailed;
+}
+
+}  // namespace
 
 int RunFetch(const ContributionLibrary& library, const ServerConfig& server, const CliEnvironment& environment,
              const FetchOptions& fetch, std::ostream& out, std::ostream& err) {
@@ -50,36 +68,35 @@ int RunFetch(const ContributionLibrary& library, const ServerConfig& server, con
         return ExitUsage;
     }
 
-    std::string text;
-    DownloadResult result;
     if (toOutput) {
         const std::string work = platform::PrivateWorkDirectory();
         if (work.empty()) {
             err << Cp1252ToUtf8(CliTexts::NoPrivateDirectory()) << '\n';
             return ExitFetchFailed;
         }
-        result = DownloadText(server, environment.timeouts, fetch.hostfile, work, text);
-    } else {
-        result = DownloadFile(server, environment.timeouts, fetch.hostfile, target, name);
-    }
-    if (result.ok()) {
-        if (toOutput) {
+        std::string text;
+        const DownloadResult result = DownloadText(server, environment.timeouts, fetch.hostfile, work, text);
+        if (result.ok()) {
             if (environment.binaryOutput) environment.binaryOutput();
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        } else {
-            out << shownPath << '\n';
+            out.flush();
+            return ExitOk;
         }
-        out.flush();
-        return ExitOk;
+        return Failed(result.status == DownloadStatus::NotConnected, WorkflowTexts::DownloadFailureReason(result),
+                      shownPath, server, err);
     }
-    if (result.status == DownloadStatus::NotConnected) {
-        err << NotConnectedLine(server) << '\n';
-        return ExitNotConnected;
-    }
-    // The message ends with the path in both languages; the path is UTF-8 already.
-    err << Cp1252ToUtf8(FetchTexts::DownloadFailed("")) << shownPath << " ("
-        << Cp1252ToUtf8(WorkflowTexts::DownloadFailureReason(result)) << ")\n";
-    return ExitFetchFailed;
+    // Into a directory, as the Download button does.
+    workflow::FetchInput input;
+    input.hostfile = fetch.hostfile;
+    input.file = name;
+    input.directory = target;
+    CliSteps steps;
+    const Outcome started = workflow::Fetch(input, {server, environment.timeouts}, steps);
+    const Outcome& outcome = steps.workerOutcome ? *steps.workerOutcome : started;
+    if (outcome.kind != OutcomeKind::Done) return Failed(outcome.notConnected, outcome.reason, shownPath, server, err);
+    out << shownPath << '\n';
+    out.flush();
+    return ExitOk;
 }
 
 }  // namespace zqc::cli

@@ -27,10 +27,7 @@ Outcome Fetch(const FetchInput& input, const ServerAccess& server, JobSteps& ste
     }
     FetchJob job = MakeFetchJob(input.mode, server.config, server.timeouts, input.hostfile, input.file,
                                 WithSeparator(input.directory), input.limits);
-    if (steps.StartWorker([job = std::move(job)](JobSteps& worker) {
-            FetchThread(job, worker);
-            return Outcome{};
-        })) {
+    if (steps.StartWorker([job = std::move(job)](JobSteps& worker) { return FetchThread(job, worker); })) {
         outcome.kind = OutcomeKind::Started;
         return outcome;
     }

@@ -17,23 +17,36 @@ std::string EditorHandle() {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-void DownloadIntoDirectory(const FetchJob& job, JobSteps& steps) {
+Outcome Told(std::string title, std::string text) {
+    Outcome outcome;
+    outcome.title = std::move(title);
+    outcome.text = std::move(text);
+    return outcome;
+}
+
+Outcome DownloadFailure(const FetchJob& job, const DownloadResult& result) {
+    Outcome outcome = Told(FetchTexts::ErrorTitle(), WorkflowTexts::DownloadFailedBecause(job.localPath, result));
+    outcome.kind = OutcomeKind::Failed;
+    outcome.reason = WorkflowTexts::DownloadFailureReason(result);
+    outcome.notConnected = result.status == DownloadStatus::NotConnected;
+    return outcome;
+}
+
+Outcome DownloadIntoDirectory(const FetchJob& job, JobSteps& steps) {
     steps.ShowBusyWindow(false, BusyTexts::Loading());
     const DownloadResult result = DownloadFile(job.server, job.timeouts, job.hostfile, job.directory, job.name, job.limits);
     // The clipboard is not touched: it still holds whatever it held, text or not.
     steps.ShowBusyWindow(true, "");
-    if (result.ok()) {
-        steps.ShowMessage(CommonTexts::MessageTitle(), FetchTexts::DownloadFinished(job.localPath));
-    } else {
-        steps.ShowMessage(FetchTexts::ErrorTitle(), WorkflowTexts::DownloadFailedBecause(job.localPath, result));
-    }
+    if (!result.ok()) return DownloadFailure(job, result);
+    return Told(CommonTexts::MessageTitle(), FetchTexts::DownloadFinished(job.localPath));
 }
 
-void CopyIntoEditor(const FetchJob& job, JobSteps& steps) {
+Outcome CopyIntoEditor(const FetchJob& job, JobSteps& steps) {
     if (!IsTextFile(job.localPath)) {
         // Pasting would hand the editor whatever the clipboard held before.
-        steps.ShowMessage(CommonTexts::MessageTitle(), FetchTexts::NotCopyable());
-        return;
+        Outcome outcome = Told(CommonTexts::MessageTitle(), FetchTexts::NotCopyable());
+        outcome.kind = OutcomeKind::BadInput;
+        return outcome;
     }
     steps.ShowBusyWindow(false, BusyTexts::Loading());
     // The text is read from a working file of its own, so that a file of the
@@ -42,8 +55,7 @@ void CopyIntoEditor(const FetchJob& job, JobSteps& steps) {
     const DownloadResult result = DownloadText(job.server, job.timeouts, job.hostfile, job.directory, text, job.limits);
     if (!result.ok()) {
         steps.ShowBusyWindow(true, "");
-        steps.ShowMessage(FetchTexts::ErrorTitle(), WorkflowTexts::DownloadFailedBecause(job.localPath, result));
-        return;
+        return DownloadFailure(job, result);
     }
     // The editor takes text up to a zero byte; an empty file leaves an empty
     // clipboard, so that the editor pastes nothing rather than older text.
@@ -51,22 +63,22 @@ void CopyIntoEditor(const FetchJob& job, JobSteps& steps) {
     const bool copied = steps.SetClipboardText(text);
     steps.ShowBusyWindow(true, "");
     if (!copied) {
-        steps.ShowMessage(FetchTexts::ErrorTitle(), FetchTexts::ClipboardRefused());
-        return;
+        Outcome outcome = Told(FetchTexts::ErrorTitle(), FetchTexts::ClipboardRefused());
+        outcome.kind = OutcomeKind::Failed;
+        return outcome;
     }
     steps.PasteIntoEditor(EditorHandle());
-    steps.ShowMessage(CommonTexts::MessageTitle(), FetchTexts::CopyFinished());
+    return Told(CommonTexts::MessageTitle(), FetchTexts::CopyFinished());
 }
 
 }  // namespace
 
-void FetchThread(const FetchJob& job, JobSteps& steps) {
-    if (job.mode == FetchMode::Download) {
-        DownloadIntoDirectory(job, steps);
-    } else {
-        CopyIntoEditor(job, steps);
-    }
+Outcome FetchThread(const FetchJob& job, JobSteps& steps) {
+    const Outcome outcome = job.mode == FetchMode::Download ? DownloadIntoDirectory(job, steps)
+                                                            : CopyIntoEditor(job, steps);
+    steps.ShowMessage(outcome.title, outcome.text);
     steps.ReleaseBusy();
+    return outcome;
 }
 
 }  // namespace zqc

@@ -17,7 +17,8 @@ inline constexpr const char* EditorHandleVariable = "ZQ_TOOL_Scintilla";
 /// no file kept, the paste into the editor named by ZQ_TOOL_Scintilla, then
 /// the completion message; on a failure nothing reaches the clipboard or the
 /// editor, and the message names the reason. Copy of another file: a message
-/// and no download. Always ends with ReleaseBusy.
-void FetchThread(const FetchJob& job, JobSteps& steps);
+/// and no download. Always ends with ReleaseBusy, and returns what it told
+/// (a failed download with its reason, and whether it found no server).
+Outcome FetchThread(const FetchJob& job, JobSteps& steps);
 
 }  // namespace zqc
