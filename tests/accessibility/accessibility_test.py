@@ -24,20 +24,16 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import waiting  # noqa: E402
+
 ARGS = None
 FRENCH, ENGLISH = 1, 2
 
 
 def poll(what, probe, timeout=15.0, step=0.05):
     """probe()'s first true value; fails once timeout seconds have passed."""
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(step)
+    return waiting.poll(probe, timeout, step, lambda: AssertionError("timed out waiting for " + what))
 
 
 def xdo(*arguments):
@@ -90,11 +86,19 @@ class Server:
         def address():
             with open(out_path) as out:
                 return re.findall(r"^listening on (\S+)$", out.read(), re.M)
-        self.address = poll("zqc-server's address", address)[0]
+        try:
+            self.address = poll("zqc-server's address", address)[0]
+        except BaseException:
+            self.stop()
+            raise
 
     def stop(self):
         self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(10)
 
 
 class Program:
@@ -102,6 +106,15 @@ class Program:
 
     def __init__(self, language, theme=None, preferences=""):
         self.work = tempfile.mkdtemp(prefix="zqc-a11y.")
+        self.server = self.process = None
+        # Whatever fails on the way, nothing started is left behind.
+        try:
+            self._start(language, theme, preferences)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, language, theme, preferences):
         self.server = Server(ARGS.server, self.work)
         with open(os.path.join(self.work, "zqc.prefs"), "wb") as prefs:
             prefs.write(("[General]\r\nPreferenceLanguage = %d\r\n%s" % (language, preferences)).encode("cp1252"))
@@ -205,14 +218,15 @@ class Program:
             return log.read()
 
     def stop(self):
-        if self.process.poll() is None:
+        if self.process is not None and self.process.poll() is None:
             self.process.terminate()
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(10)
-        self.server.stop()
+        if self.server is not None:
+            self.server.stop()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
@@ -259,6 +273,36 @@ class MainWindowInBothLanguages(unittest.TestCase):
                 program.stop()
 
 
+def child_processes():
+    """The live processes that this test started."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == os.getpid() and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+class Harness(unittest.TestCase):
+    def test_a_program_that_does_not_start_leaves_nothing_behind(self):
+        missing = os.path.join(tempfile.gettempdir(), "zqc-a11y-no-such-program")
+        before = set(child_processes())
+        work_dirs = set(os.listdir(tempfile.gettempdir()))
+        original, ARGS.zqc = ARGS.zqc, missing
+        try:
+            with self.assertRaises(FileNotFoundError):
+                Program(ENGLISH)
+        finally:
+            ARGS.zqc = original
+        self.assertEqual(set(child_processes()) - before, set())
+        self.assertEqual({d for d in set(os.listdir(tempfile.gettempdir())) - work_dirs
+                          if d.startswith("zqc-a11y.")}, set())
+
+
 class CategoryList(unittest.TestCase):
     def test_is_a_table_of_named_rows(self):
         program = Program(ENGLISH)
@@ -270,6 +314,51 @@ class CategoryList(unittest.TestCase):
             self.assertRegex(cells[1].get_name(), r"^Code Only  \(\d+\)$")
         finally:
             program.stop()
+
+
+class ContributorList(unittest.TestCase):
+    """The contributor filter: a drop-down list of one Tab stop whose list
+    opens below its box, 350 pixels high."""
+
+    def test_opens_below_its_box_and_a_choice_refills_the_list(self):
+        program = Program(ENGLISH)
+        self.addCleanup(program.stop)
+        combo = program.at(program.main, Atspi.Role.COMBO_BOX, 10, 184)
+        self.assertEqual(combo.get_name(), "Alls")
+        table = program.at(program.main, Atspi.Role.TABLE, 195, 95)
+        every = Atspi.Table.get_n_rows(table)
+        focus = Events("object:state-changed:focused")
+        self.addCleanup(focus.stop)
+        program.click(combo)
+        menu = poll("the open list", lambda: next((n for n in children(combo) if n.get_role() == Atspi.Role.MENU
+                                                   and has_state(n, Atspi.StateType.SHOWING)), None))
+        box = combo.get_extents(Atspi.CoordType.SCREEN)
+        shown = menu.get_extents(Atspi.CoordType.SCREEN)
+        self.assertEqual((shown.x, shown.width), (box.x, box.width))
+        self.assertLessEqual(abs(shown.y - (box.y + box.height)), 1)
+        # The sample library's nine rows fit in less than the 350 pixels that
+        # the editor's longer lists fill: the list is as high as they are.
+        items = [n for n in children(menu) if n.get_role() == Atspi.Role.MENU_ITEM]
+        self.assertLessEqual(shown.height, 350)
+        for item in items:
+            place = item.get_extents(Atspi.CoordType.SCREEN)
+            self.assertTrue(shown.y <= place.y and place.y + place.height <= shown.y + shown.height, item.get_name())
+        names = [n.get_name() for n in items]
+        self.assertEqual(names[0], "Alls")
+        key("Down")
+        key("Return")
+        poll("the list closed", lambda: not has_state(menu, Atspi.StateType.SHOWING))
+        poll("the list refilled", lambda: 0 < Atspi.Table.get_n_rows(table) < every)
+        self.assertEqual(combo.get_name(), names[1])
+        self.assertEqual({row_texts(table, r)[3] for r in range(Atspi.Table.get_n_rows(table))}, {names[1]})
+        # The list holds the focus as one gadget: the next Tab leaves it for
+        # the categories.
+        focus.wait("the focus in the contributor list", lambda e: e.detail1 == 1 and gadget_of(e.source) == combo)
+        categories = program.at(program.main, Atspi.Role.TABLE, 11, 245)
+        key("Tab")
+        focus.wait("the focus on the categories", lambda e: e.detail1 == 1 and e.source == categories)
+        log = program.log()
+        self.assertNotRegex(log, r"Gtk-(CRITICAL|WARNING)")
 
 
 def key(*keys):
@@ -743,6 +832,203 @@ class DetailsLink(unittest.TestCase):
         self.assertEqual(self.program.opened(), [address, address])
 
 
+class SecondaryWindow(unittest.TestCase):
+    """A window that the main window opens, read as a screen reader and the
+    keyboard reach it; GADGETS: (x, y) in its inner area, role, and the name
+    a screen reader gives it in French and in English, in the order of Tab
+    (the labels, which take no focus, last)."""
+
+    GADGETS = []
+
+    def open_window(self, language, theme=None):
+        """Starts the program and gives the window, opened by real input."""
+        raise NotImplementedError
+
+    def start(self, language=ENGLISH, theme=None):
+        self.program = Program(language, theme=theme, preferences=USER)
+        self.addCleanup(self.program.stop)
+        self.focus = Events("object:state-changed:focused")
+        self.addCleanup(self.focus.stop)
+        self.window = self.open_window(language)
+        return self.window
+
+    # As the editor's: the end with its log's check, the last focus event's gadget.
+    finish = Editor.finish
+    focused = Editor.focused
+
+    def gadget(self, row):
+        x, y, role = row[:3]
+        return self.program.at(self.window, role, x, y)
+
+    def focusable(self):
+        return [row for row in self.GADGETS if row[2] != Atspi.Role.LABEL]
+
+    def check_names(self):
+        for language, column in ((FRENCH, 3), (ENGLISH, 4)):
+            with self.subTest(language=language):
+                window = self.start(language)
+                for row in self.GADGETS:
+                    with self.subTest(gadget=row[column]):
+                        # A wrapped label's name holds its line break.
+                        self.assertEqual(spoken_name(self.gadget(row)).replace("\n", " "), row[column])
+                unnamed = [n.get_role().value_nick for n in descendants(window)
+                           if has_state(n, Atspi.StateType.FOCUSABLE) and has_state(n, Atspi.StateType.SHOWING)
+                           and n.get_role() != Atspi.Role.MENU_ITEM and not n.get_name() and not spoken_name(n)]
+                self.assertEqual(unnamed, [])
+                self.finish()
+
+    def check_text_readable_in_a_dark_look(self, areas):
+        """areas: (name, (x, y, width, height)) where the window writes text on its white."""
+        window = self.start(theme="Adwaita:dark")
+        xdo("mousemove", 0, 0)
+        time.sleep(0.5)
+        shot = Screenshot(self.program, window)
+        for name, (x, y, width, height) in areas:
+            with self.subTest(gadget=name):
+                self.assertEqual(shot.pixel(x + width - 2, y + height // 2), WHITE)
+                self.assertGreaterEqual(shot.strongest_contrast(x, y, width, height, WHITE), 4.5)
+        self.finish()
+        return shot
+
+    def shot_on(self, row):
+        """A screenshot once the focus is on row's gadget."""
+        poll("the focus on " + row[4], lambda: self.focused() == self.gadget(row))
+        time.sleep(0.3)
+        return Screenshot(self.program, self.window)
+
+    def ring(self, row, focused, other):
+        place = self.gadget(row).get_extents(Atspi.CoordType.WINDOW)
+        return focus_ring(focused, other, (place.x - 2, place.y - 2, place.width + 4, place.height + 4))
+
+    def check_focus_rings(self, rows):
+        """Tab from rows[0] through the others and round to it again: each
+        shows a ring of at least 3:1 against what surrounds it."""
+        xdo("mousemove", 0, 0)
+        before = self.shot_on(rows[0])
+        rings = []
+        for row in rows[1:] + rows[:1]:
+            key("Tab")
+            shot = self.shot_on(row)
+            rings.append((row, self.ring(row, shot, before)))
+            before = shot
+        for row, (count, strongest) in rings:
+            with self.subTest(gadget=row[4]):
+                self.assertGreater(count, 20)
+                self.assertGreaterEqual(strongest, 3.0)
+
+
+PASSWORD_TEXT, LABEL = Atspi.Role.PASSWORD_TEXT, Atspi.Role.LABEL
+PREFERENCES_GADGETS = [
+    (180, 30, TEXT, "Utilisateur", "User"),
+    (180, 60, PASSWORD_TEXT, "Mot de passe", "Password"),
+    (180, 90, TEXT, "Enregistrer sous", "Save as"),
+    (435, 90, PUSH_BUTTON, "Choisir le dossier", "Choose the folder"),
+    (180, 120, COMBO_BOX, "Langue", "language"),
+    (180, 150, TEXT, "Nombre de contributions affich\xe9es (0 : Tous)", "Total contributions posted (0 ; Alls)"),
+    (280, 250, PUSH_BUTTON, "Enregistrer", "Save"),
+    (380, 250, PUSH_BUTTON, "Abandonner", "Cancel"),
+    (10, 30, LABEL, "Utilisateur", "User"),
+    (10, 60, LABEL, "Mot de passe", "Password"),
+    (10, 90, LABEL, "Enregistrer sous", "Save as"),
+    (10, 120, LABEL, "Langue", "language"),
+    (10, 150, LABEL, "Nombre de contributions affich\xe9es (0 : Tous)", "Total contributions posted (0 ; Alls)"),
+]
+
+
+class PreferencesWindow(SecondaryWindow):
+    """The preferences window, opened with ButtonPreferences."""
+
+    GADGETS = PREFERENCES_GADGETS
+
+    def open_window(self, language):
+        self.program.click(self.program.at(self.program.main, PUSH_BUTTON, 160, 5))
+        window = poll("the preferences window", lambda: self.program.window("Preference"))
+        poll("the focus in the user field", lambda: self.focused() == self.program.at(window, TEXT, 180, 30))
+        return window
+
+    def test_gadgets_have_their_roles_and_names(self):
+        self.check_names()
+
+    def test_the_language_list_and_the_choose_button_show_their_text_whole(self):
+        window = self.start()
+        xdo("mousemove", 0, 0)
+        time.sleep(0.3)
+        shot = Screenshot(self.program, window)
+
+        def ink_rows(x, y, width, height):
+            """The rows of that area that hold text: pixels of 3:1 or more
+            against the area's background at its top-left corner inside."""
+            background = shot.pixel(x, y)
+            return [j for j in range(y, y + height)
+                    if any(contrast(shot.pixel(i, j), background) >= 3 for i in range(x, x + width))]
+        # "English" from the top of its capital to the foot of its g, inside the box.
+        english = ink_rows(184, 123, 60, 17)
+        self.assertGreaterEqual(len(english), 12, english)
+        # The "..." caption, in its button.
+        self.assertTrue(ink_rows(438, 93, 18, 16))
+        self.finish()
+
+    def test_text_on_the_white_stays_readable_in_a_dark_look(self):
+        self.check_text_readable_in_a_dark_look([
+            ("LabelPrefUser", (10, 30, 100, 22)), ("LabelPrefPassword", (10, 60, 100, 22)),
+            ("LabelPrefTempDir", (10, 90, 150, 22)), ("LabelPrefLanguage", (10, 120, 150, 22)),
+            ("LabelPrefPostShow", (10, 150, 150, 44))])
+
+    def test_tab_visits_the_gadgets_in_their_order_with_a_visible_focus(self):
+        self.start()
+        self.check_focus_rings(self.focusable())
+        self.finish()
+
+
+VIEWER_TITLES = {FRENCH: "Visualisation du code", ENGLISH: "View code"}
+
+
+class ViewerWindow(SecondaryWindow):
+    """The code viewer, opened with ButtonView on a row with a file of code."""
+
+    GADGETS = [
+        (5, 40, Atspi.Role.SCROLL_PANE, "Code de la contribution", "Contribution code"),
+        (400, 470, PUSH_BUTTON, "Fermer", "Close"),
+    ]
+
+    def open_window(self, language):
+        window, self.description = open_viewer(self.program, language)
+        return window
+
+    def test_gadgets_have_their_roles_and_names(self):
+        for language in (FRENCH, ENGLISH):
+            with self.subTest(language=language):
+                window = self.start(language)
+                title = self.program.at(window, LABEL, 5, 15)
+                self.assertTrue(title.get_name().endswith(" - " + self.description), title.get_name())
+                for row, column in ((r, 3 if language == FRENCH else 4) for r in self.GADGETS):
+                    self.assertEqual(self.gadget(row).get_name(), row[column])
+                self.finish()
+
+    def test_the_title_is_readable_in_a_dark_look_inside_its_sunken_edge(self):
+        shot = self.check_text_readable_in_a_dark_look([("ViewerTitle", (5, 15, 477, 22))])
+        # One pixel outside the title on each side, in one grey.
+        edge = {shot.pixel(4, 26), shot.pixel(5 + 477, 26), shot.pixel(200, 14), shot.pixel(200, 15 + 22)}
+        self.assertEqual(len(edge), 1, edge)
+        self.assertGreater(contrast(edge.pop(), WHITE), 1.5)
+
+    def test_the_close_button_shows_its_focus(self):
+        self.start()
+        xdo("mousemove", 0, 0)
+        time.sleep(0.5)
+        elsewhere = Screenshot(self.program, self.window)
+        close = self.GADGETS[1]
+        for _ in range(6):
+            if self.focused() == self.gadget(close):
+                break
+            key("Tab")
+            time.sleep(0.3)
+        count, strongest = self.ring(close, self.shot_on(close), elsewhere)
+        self.assertGreater(count, 20)
+        self.assertGreaterEqual(strongest, 3.0)
+        self.finish()
+
+
 def frame_corner(program, title):
     """The top-left corner of the window manager's frame around program's
     shown window of that title, as the X server has it."""
@@ -770,6 +1056,19 @@ def gone(program, title):
 def preference_values(program):
     with open(os.path.join(program.work, "zqc.prefs"), encoding="cp1252") as prefs:
         return dict(re.findall(r"^(\w+) = (.*?)\r?$", prefs.read(), re.M))
+
+
+def open_viewer(program, language=ENGLISH):
+    """Selects the first row with a file of code, presses View with a real
+    click, and gives the viewer and the row's description."""
+    view = program.at(program.main, PUSH_BUTTON, 35, 5)
+    table = program.at(program.main, Atspi.Role.TABLE, 195, 95)
+    row = next(r for r in range(Atspi.Table.get_n_rows(table))
+               if Atspi.Table.get_accessible_at(table, r, 0).get_description() == "code")
+    program.click(Atspi.Table.get_accessible_at(table, row, 2))
+    poll("View enabled", lambda: has_state(view, Atspi.StateType.ENABLED))
+    program.click(view)
+    return poll("the viewer", lambda: program.window(VIEWER_TITLES[language])), row_texts(table, row)[2]
 
 
 class WindowPlaces(unittest.TestCase):
@@ -803,14 +1102,7 @@ class WindowPlaces(unittest.TestCase):
                 press(program, preferences, "Cancel")
                 gone(program, "Preference")
         with self.subTest(window="viewer"):
-            view = program.at(program.main, PUSH_BUTTON, 35, 5)
-            table = program.at(program.main, Atspi.Role.TABLE, 195, 95)
-            row = next(r for r in range(Atspi.Table.get_n_rows(table))
-                       if Atspi.Table.get_accessible_at(table, r, 0).get_description() == "code")
-            program.click(Atspi.Table.get_accessible_at(table, row, 2))
-            poll("View enabled", lambda: has_state(view, Atspi.StateType.ENABLED))
-            program.click(view)
-            viewer = poll("the viewer", lambda: program.window("View code"))
+            viewer = open_viewer(program)[0]
             self.assertEqual(frame_corner(program, "View code"), (300, 200))
             press(program, viewer, "Close")
             gone(program, "View code")

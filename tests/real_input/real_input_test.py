@@ -30,6 +30,9 @@ import time
 import traceback
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import waiting  # noqa: E402
+
 WX_ID_HIGHEST = 5999
 
 # The main window's gadgets that the cases click, in its inner area.
@@ -88,14 +91,8 @@ def check(condition, message):
 
 def poll(what, probe, timeout=10.0, interval=0.05):
     """probe() until it gives something true; that value, or CaseFailed."""
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise CaseFailed("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
+    return waiting.poll(probe, timeout, interval,
+                        lambda: CaseFailed("timed out after %.0f s waiting for %s" % (timeout, what)))
 
 
 def run(*command, timeout=20, check_status=True):
@@ -224,8 +221,12 @@ class Server:
         self.process = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--data", self.data, "--seed",
                                          *options],
                                         stdout=open(out_path, "w"), stderr=open(self.log_path, "w"))
-        self.address = poll("zqc-server's address", lambda: re.findall(
-            r"^listening on (\S+)$", open(out_path).read(), re.M), timeout=15)[0]
+        try:
+            self.address = poll("zqc-server's address", lambda: re.findall(
+                r"^listening on (\S+)$", open(out_path).read(), re.M), timeout=15)[0]
+        except BaseException:
+            self.stop()
+            raise
 
     def log(self):
         return open(self.log_path, encoding="utf-8", errors="replace").read().splitlines()
