@@ -30,6 +30,9 @@ inline wxColour ToColour(Rgb rgb) { return wxColour(rgb.red, rgb.green, rgb.blue
 wxColour LabelTextColour();
 /// The rows' text of a list whose background the window fixes.
 wxColour ListTextColour();
+/// Whether the toolkit draws a text gadget's sunken border (Windows); GTK
+/// draws none around a label, and the window draws it one pixel outside.
+bool LabelsDrawTheirBorder();
 /// The text of an edit field whose background the window fixes: black, as
 /// the default looks write it (GTK's Adwaita, Windows).
 wxColour FieldTextColour();

@@ -13,13 +13,25 @@
 
 #include "core/common_texts.h"
 #include "core/language.h"
+#include "ui/accessible/accessible.h"
+#include "ui/common/look.h"
 #include "ui/common/ui_services.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 #include "ui/viewer/window/viewer_opener.h"
 
 namespace zqc {
 
 namespace {
+
+// What the viewer takes from the program that a program may not use itself
+// (a test that opens only the viewer): named here, it is linked into every
+// program that loads the module.
+[[gnu::used]] const void* const ModuleNeeds[] = {
+    reinterpret_cast<const void*>(&ShowFocusClearly),   reinterpret_cast<const void*>(&SetAccessibleName),
+    reinterpret_cast<const void*>(&LabelTextColour),    reinterpret_cast<const void*>(&LabelsDrawTheirBorder),
+    reinterpret_cast<const void*>(&OuterCorner),
+};
 
 constexpr const char* ModuleName = "zqc-viewer.so";
 

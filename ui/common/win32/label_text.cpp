@@ -5,4 +5,6 @@ namespace zqc {
 // Windows writes labels in black.
 wxColour LabelTextColour() { return *wxBLACK; }
 
+bool LabelsDrawTheirBorder() { return true; }
+
 }  // namespace zqc

@@ -1,12 +1,15 @@
 #include "ui/viewer/window/viewer_window.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 
 #include <algorithm>
 
+#include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/owned_window.h"
 #include "ui/common/session.h"
@@ -47,7 +50,9 @@ ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void
     title_ = new wxStaticText(content_, ViewerTitle, ToWx(ViewerTexts::ViewerTitle(selected.file, selected.sdescription)),
                               PlaceOf(ViewerTitleAtCreation), SizeOf(ViewerTitleAtCreation),
                               wxALIGN_LEFT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
+    // The window fixes the background, so it fixes the text's colour too.
     title_->SetBackgroundColour(ToColour(WindowRgb));
+    title_->SetForegroundColour(LabelTextColour());
 
     address_ = ViewPageAddress(session.server, selected.hostfile);
     web_ = wxWebView::New(content_, ViewerWeb, ToWx(address_), PlaceOf(ViewerWebAtCreation),
@@ -55,6 +60,8 @@ ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void
 
     closeButton_ = new wxButton(content_, ButtonClose, ToWx(ViewerTexts::ButtonClose()),
                                 PlaceOf(ButtonCloseAtCreation), SizeOf(ButtonCloseAtCreation));
+    ShowFocusClearly(*closeButton_, FocusRing::TextColour);
+    if (web_ != nullptr) SetAccessibleName(*web_, ToWx(ViewerTexts::ViewerWebName()));
 
     BindEvents();
     Show();
@@ -69,6 +76,15 @@ ViewerWindow::~ViewerWindow() {
 }
 
 void ViewerWindow::BindEvents() {
+    if (!LabelsDrawTheirBorder()) {
+        content_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(content_);
+            // The colour of the toolkit's own sunken edges.
+            dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(title_->GetRect().Inflate(1));
+        });
+    }
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
         if (!closing_) ResizeViewerWindow();
     });
