@@ -95,17 +95,22 @@ std::uint64_t PackLowered(std::string_view text, std::size_t offset) {
     return __builtin_bswap64(LowerEight(bytes));
 }
 
-// A record to sort: its hostfile's first sixteen bytes, lowered and packed so
-// that nearly every comparison needs no text, and its place in parse order.
+// A record's hostfile as the sort sees it first: its first sixteen bytes,
+// lowered and packed so that nearly every comparison needs no text. The
+// parse makes one per record, in record order.
+struct PackedHostfile {
+    std::uint64_t head;
+    std::uint64_t next;
+};
+
+PackedHostfile PackHostfile(std::string_view hostfile) { return {PackLowered(hostfile, 0), PackLowered(hostfile, 8)}; }
+
+// The same with the record's place in parse order, for the sorts that move it.
 struct SortEntry {
     std::uint64_t head;
     std::uint64_t next;
     std::uint32_t index;
 };
-
-SortEntry MakeSortEntry(std::string_view hostfile, std::size_t index) {
-    return {PackLowered(hostfile, 0), PackLowered(hostfile, 8), static_cast<std::uint32_t>(index)};
-}
 
 std::string_view StoredHostfile(std::string_view text, const StoredRecord& record);
 
@@ -258,11 +263,10 @@ public:
     // Parses the piece at [start, stop) of the storage's text into one more
     // record, given the places of its first field separators (at most
     // RecordFieldCount) and a bit per field that holds a backslash (bit 0 for
-    // the first field); with entries, also its sort entry.
+    // the first field); with hostfiles, also its packed hostfile.
     void Parse(std::size_t start, std::size_t stop, const std::uint32_t* separators, std::size_t separatorCount,
-               std::uint32_t slashedFields, std::vector<SortEntry>* entries) {
+               std::uint32_t slashedFields, std::vector<PackedHostfile>* hostfiles) {
         const std::string_view text(storage_.text);
-        const std::size_t index = storage_.records.size();
         StoredRecord& record = storage_.records.emplace_back();
         ContributionFacts& facts = storage_.facts.emplace_back();
         record.start = static_cast<std::uint32_t>(start);
@@ -275,12 +279,8 @@ public:
             const std::size_t to = which < separatorCount ? separators[which] : stop;
             return {text.data() + from, to - from};
         };
-        if (entries != nullptr) {
-            // An absent hostfile sorts as an empty one at the piece's start.
-            const std::string_view hostfile =
-                FieldHostfile <= separatorCount ? field(FieldHostfile) : text.substr(start, 0);
-            entries->push_back(MakeSortEntry(hostfile, index));
-        }
+        // An absent hostfile sorts as an empty one.
+        if (hostfiles != nullptr) hostfiles->push_back(PackHostfile(field(FieldHostfile)));
 
         if (IsSourceFile(field(FieldFile))) {
             facts.flags |= FactCodeOnly;
@@ -410,7 +410,7 @@ void ForEachMark(std::string_view text, std::size_t begin, Field&& field, Slash&
 // separator; text after the last one belongs to no piece), at most
 // MaxListRecords, in one pass over the bytes.
 void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& storage,
-                 std::vector<SortEntry>* entries) {
+                 std::vector<PackedHostfile>* hostfiles) {
     const std::string_view text(storage.text);
     const std::size_t body = ListBodyStart(text);
     PieceParser parser(library, storage);
@@ -419,7 +419,7 @@ void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& sto
     const std::size_t count = std::min(text.size() / 128 + 16, MaxListRecords);
     storage.records.reserve(count);
     storage.facts.reserve(count);
-    if (entries != nullptr) entries->reserve(count);
+    if (hostfiles != nullptr) hostfiles->reserve(count);
     std::array<std::uint32_t, RecordFieldCount> separators{};
     std::size_t separatorCount = 0;
     std::uint32_t slashedFields = 0;  // bit n: a backslash in field n (n at most RecordFieldCount)
@@ -432,7 +432,7 @@ void ParsePieces(ContributionLibrary& library, ContributionRecords::Storage& sto
         [&] { slashedFields |= 1u << separatorCount; },
         [&](std::size_t position) {
             if (storage.records.size() == MaxListRecords) return false;
-            parser.Parse(pieceStart, position, separators.data(), separatorCount, slashedFields, entries);
+            parser.Parse(pieceStart, position, separators.data(), separatorCount, slashedFields, hostfiles);
             pieceStart = position + 1;
             separatorCount = 0;
             slashedFields = 0;
@@ -473,7 +473,7 @@ void SortByBytes(std::vector<SortEntry>& entries, std::uint64_t differHead, std:
 // are sorted in passes of eleven bits; before(a, b) orders two indexes whose
 // sixteen bytes are equal. Returns the entries' indexes in order.
 template <typename Before>
-std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& entries, std::uint64_t differHead,
+std::vector<std::uint32_t> SortByDifferingBits(const std::vector<PackedHostfile>& entries, std::uint64_t differHead,
                                                std::uint64_t differNext, const Before& before) {
     // Per byte that differs, most significant first: the squeezed value of
     // each of its 256 values and how many bits it keeps.
@@ -515,7 +515,7 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
             const std::uint64_t word = squeeze.head ? entries[i].head : entries[i].next;
             key = key << squeeze.width | squeeze.bits[word >> squeeze.shift & 0xFF];
         }
-        keyed[i] = {key, entries[i].index};
+        keyed[i] = {key, static_cast<std::uint32_t>(i)};
     }
     constexpr int digitBits = 11;
     const int passes = (total + digitBits - 1) / digitBits;
@@ -552,7 +552,8 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<SortEntry>& ent
 // Entries ascending by hostfile, A to Z compared as a to z, equal values in
 // their given order. A stable radix sort on the sixteen packed bytes, then
 // the runs of entries whose sixteen bytes are equal by the whole hostfile.
-std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& storage, std::vector<SortEntry>& entries) {
+std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& storage,
+                                       const std::vector<PackedHostfile>& packed) {
     // Two records whose sixteen bytes are equal: by the whole hostfile, then by index.
     const auto tie = [&storage](std::uint32_t a, std::uint32_t b) {
         const int order = CompareIgnoreAsciiCase(StoredHostfile(storage.text, storage.records[a]),
@@ -565,14 +566,19 @@ std::vector<std::uint32_t> SortEntries(const ContributionRecords::Storage& stora
         return tie(a.index, b.index);
     };
     std::uint64_t headAll = ~std::uint64_t{0}, headAny = 0, nextAll = ~std::uint64_t{0}, nextAny = 0;
-    for (const SortEntry& entry : entries) {
-        headAll &= entry.head;
-        headAny |= entry.head;
-        nextAll &= entry.next;
-        nextAny |= entry.next;
+    for (const PackedHostfile& hostfile : packed) {
+        headAll &= hostfile.head;
+        headAny |= hostfile.head;
+        nextAll &= hostfile.next;
+        nextAny |= hostfile.next;
     }
-    if (entries.size() >= 256 && std::popcount(headAll ^ headAny) + std::popcount(nextAll ^ nextAny) <= 64) {
-        return SortByDifferingBits(entries, headAll ^ headAny, nextAll ^ nextAny, tie);
+    if (packed.size() >= 256 && std::popcount(headAll ^ headAny) + std::popcount(nextAll ^ nextAny) <= 64) {
+        return SortByDifferingBits(packed, headAll ^ headAny, nextAll ^ nextAny, tie);
+    }
+    std::vector<SortEntry> entries;
+    entries.reserve(packed.size());
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        entries.push_back({packed[i].head, packed[i].next, static_cast<std::uint32_t>(i)});
     }
     if (entries.size() >= 256) {
         SortByBytes(entries, headAll ^ headAny, nextAll ^ nextAny);
@@ -701,12 +707,10 @@ ContributionRecords ParseListAnswer(std::string answer, ContributionLibrary& lib
 void SortContributions(ContributionRecords& contributions) {
     ContributionRecords::Storage& storage = contributions.Parts();
     const std::string_view text(storage.text);
-    std::vector<SortEntry> entries;
-    entries.reserve(storage.records.size());
-    for (std::size_t i = 0; i < storage.records.size(); ++i) {
-        entries.push_back(MakeSortEntry(StoredHostfile(text, storage.records[i]), i));
-    }
-    Reorder(storage, SortEntries(storage, entries));
+    std::vector<PackedHostfile> hostfiles;
+    hostfiles.reserve(storage.records.size());
+    for (const StoredRecord& record : storage.records) hostfiles.push_back(PackHostfile(StoredHostfile(text, record)));
+    Reorder(storage, SortEntries(storage, hostfiles));
 }
 
 void SortContributors(Contributors& contributors) {
@@ -722,9 +726,9 @@ void ApplyListAnswer(ContributionLibrary& library, std::string answer) {
     library.Contributions.clear();
     ContributionRecords::Storage storage;
     storage.text = std::move(answer);
-    std::vector<SortEntry> entries;
-    ParsePieces(library, storage, &entries);
-    Reorder(storage, SortEntries(storage, entries));
+    std::vector<PackedHostfile> hostfiles;
+    ParsePieces(library, storage, &hostfiles);
+    Reorder(storage, SortEntries(storage, hostfiles));
     SortContributors(library.contributors);
     library.Contributions.Replace(std::move(storage));
     library.categories[CategoryRowAll].count = library.ContributionCount();
