@@ -87,6 +87,9 @@ inline constexpr auto MainGadgetTable = std::to_array<GadgetPlace>({
     {MainGadget::CheckStayOnTop, GadgetKind::CheckBox, false, 10, 575, 13, 13, GadgetBackground::Window},
 });
 
+/// How high the open list of ComboContributor is.
+inline constexpr int ContributorListHeight = 350;
+
 /// The details area's scrolled inner area before the first resize, and its step.
 inline constexpr int DetailsVirtualWidth = 425;
 inline constexpr int DetailsVirtualHeight = 1000;

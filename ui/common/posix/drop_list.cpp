@@ -7,6 +7,7 @@
 #include "ui/common/drop_list.h"
 
 #include <gtk/gtk.h>
+#include <wx/combobox.h>
 
 namespace zqc {
 
@@ -20,9 +21,10 @@ public:
         // A wrapped list, one column wide, is the one GTK opens below its box.
         gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(m_widget), 1);
         for (GList* menu = gtk_menu_get_for_attach_widget(m_widget); menu != nullptr; menu = menu->next) {
-            LimitHeight(GTK_WIDGET(menu->data), listHeight);
+            if (listHeight > 0) LimitHeight(GTK_WIDGET(menu->data), listHeight);
             g_signal_connect(menu->data, "show", G_CALLBACK(&DropList::AlignWithBox), this);
         }
+        g_signal_connect(m_widget, "notify::popup-shown", G_CALLBACK(&DropList::ReportPopup), this);
     }
 
 private:
@@ -46,6 +48,16 @@ private:
     }
     static gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer list) {
         return static_cast<DropList*>(list)->GTKHandleFocusOut();
+    }
+
+    // wxChoice reports neither the opening nor the closing of its list.
+    static void ReportPopup(GObject* box, GParamSpec*, gpointer list) {
+        gboolean shown = FALSE;
+        g_object_get(box, "popup-shown", &shown, nullptr);
+        auto* self = static_cast<DropList*>(list);
+        wxCommandEvent event(shown ? wxEVT_COMBOBOX_DROPDOWN : wxEVT_COMBOBOX_CLOSEUP, self->GetId());
+        event.SetEventObject(self);
+        self->HandleWindowEvent(event);
     }
 
     // A menu's window is as high as all its rows (it is not resizable, so

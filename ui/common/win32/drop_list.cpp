@@ -4,6 +4,7 @@
 #include "ui/common/drop_list.h"
 
 #include <windows.h>
+#include <wx/combobox.h>
 
 namespace zqc {
 
@@ -29,6 +30,16 @@ protected:
             return;
         }
         wxControl::DoMoveWindow(x, y, width, height + listHeight_);
+    }
+
+    // wxChoice reports neither the opening nor the closing of its list.
+    bool MSWCommand(WXUINT param, WXWORD id) override {
+        if (param == CBN_DROPDOWN || param == CBN_CLOSEUP) {
+            wxCommandEvent event(param == CBN_DROPDOWN ? wxEVT_COMBOBOX_DROPDOWN : wxEVT_COMBOBOX_CLOSEUP, GetId());
+            event.SetEventObject(this);
+            HandleWindowEvent(event);
+        }
+        return wxChoice::MSWCommand(param, id);
     }
 
 private:

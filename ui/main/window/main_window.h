@@ -23,7 +23,7 @@
 
 class wxBitmapButton;
 class wxCheckBox;
-class wxComboBox;
+class wxChoice;
 class wxGenericHyperlinkCtrl;
 class wxListBox;
 class wxPanel;
@@ -156,7 +156,7 @@ public:
     /// The gadgets that tests and the benchmark drive directly.
     ContributionListView& contributionList() const { return *contributions_; }
     wxListBox& categoryList() const { return *categories_; }
-    wxComboBox& contributorCombo() const { return *contributors_; }
+    wxChoice& contributorCombo() const { return *contributors_; }
     wxScrolledWindow& detailsArea() const { return *details_; }
     /// Null when the selected contribution has no link.
     wxGenericHyperlinkCtrl* detailsLink() const { return detailsLink_; }
@@ -231,7 +231,7 @@ private:
     wxCheckBox* checkLinux_ = nullptr;
     wxCheckBox* checkMac_ = nullptr;
     wxCheckBox* checkStayOnTop_ = nullptr;
-    wxComboBox* contributors_ = nullptr;
+    wxChoice* contributors_ = nullptr;
     std::vector<std::string> contributorNames_;  // rows 1 and on of the combo
     wxListBox* categories_ = nullptr;
     wxBitmapButton* buttonReload_ = nullptr;

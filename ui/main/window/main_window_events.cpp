@@ -1,8 +1,9 @@
-// MainWindow: which event of which gadget runs what, and the toolbar actions
-// that the windows still to come will carry out.
+// MainWindow: which event of which gadget runs what (BindEvents), the
+// contribution list's clicks and keys, and the Preferences shortcut.
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/listbox.h>
@@ -54,7 +55,7 @@ void MainWindow::BindEvents() {
     // it (as it does when the toolkit moves the focus off a button being
     // disabled) changes no filter and must not drop the selected row.
     for (wxCheckBox* box : {checkWindows_, checkLinux_, checkMac_}) BindRefillEvents(*box, {wxEVT_CHECKBOX});
-    BindRefillEvents(*contributors_, {wxEVT_COMBOBOX, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
+    BindRefillEvents(*contributors_, {wxEVT_CHOICE, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
                                       wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS});
     categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { RefillFromFilters(); });
     // A click on the row that is already selected changes no selection, so

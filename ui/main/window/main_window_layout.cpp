@@ -2,7 +2,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/common/drop_list.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
@@ -107,7 +107,7 @@ void MainWindow::BuildGadgets() {
                 break;
             }
             case GadgetKind::Combo:
-                gadget = new wxComboBox(parent, id, wxString(), position, size, 0, nullptr, wxCB_READONLY);
+                gadget = NewDropList(parent, id, position, size, ContributorListHeight);
                 break;
             case GadgetKind::ListBox:
                 gadget = new wxListBox(parent, id, position, size, 0, nullptr,
@@ -141,7 +141,7 @@ void MainWindow::BuildGadgets() {
     checkLinux_ = static_cast<wxCheckBox*>(of(MainGadget::CheckLinux));
     checkMac_ = static_cast<wxCheckBox*>(of(MainGadget::CheckMac));
     checkStayOnTop_ = static_cast<wxCheckBox*>(of(MainGadget::CheckStayOnTop));
-    contributors_ = static_cast<wxComboBox*>(of(MainGadget::ComboContributor));
+    contributors_ = static_cast<wxChoice*>(of(MainGadget::ComboContributor));
     categories_ = static_cast<wxListBox*>(of(MainGadget::ListCategories));
     buttonReload_ = static_cast<wxBitmapButton*>(of(MainGadget::ButtonReload));
     contributions_ = static_cast<ContributionListView*>(of(MainGadget::ListContributions));

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 
 #include "core/common_texts.h"

@@ -3,7 +3,8 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
+#include <wx/textentry.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -154,7 +155,8 @@ TEST_F(LayoutTest, ListColumnsAndDetailsArea) {
     EXPECT_EQ(stepX, 10);
     EXPECT_EQ(stepY, 10);
     EXPECT_TRUE(window->categoryList().HasFlag(wxLB_SINGLE));
-    EXPECT_TRUE(window->contributorCombo().HasFlag(wxCB_READONLY));
+    // The contributor list takes no typing: it has no text field.
+    EXPECT_EQ(dynamic_cast<wxTextEntry*>(&window->contributorCombo()), nullptr);
     EXPECT_TRUE(static_cast<wxCheckBox*>(window->FindWindow(CheckStayOnTop))->GetValue());
 }
 

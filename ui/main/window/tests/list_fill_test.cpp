@@ -2,6 +2,7 @@
 // the filters drive the list.
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 
@@ -184,7 +185,7 @@ TEST_F(ListFillTest, CategoryRowsAndContributorRows) {
     EXPECT_EQ(categories.GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(session.library.categories[37].code, "C032");
 
-    wxComboBox& combo = window->contributorCombo();
+    wxChoice& combo = window->contributorCombo();
     ASSERT_EQ(combo.GetCount(), 3u);
     EXPECT_EQ(FromWx(combo.GetString(0)), "Tous");
     EXPECT_EQ(FromWx(combo.GetString(2)), "bob");

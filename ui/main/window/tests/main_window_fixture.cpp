@@ -1,7 +1,7 @@
 #include "ui/main/window/tests/main_window_fixture.h"
 
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/tooltip.h>
@@ -166,9 +166,9 @@ void MainWindowTest::SetCheck(MainWindowId box, bool checked) {
 }
 
 void MainWindowTest::ChooseContributor(int row) {
-    wxComboBox& combo = window->contributorCombo();
+    wxChoice& combo = window->contributorCombo();
     combo.SetSelection(row);
-    wxCommandEvent event(wxEVT_COMBOBOX, ComboContributor);
+    wxCommandEvent event(wxEVT_CHOICE, ComboContributor);
     event.SetInt(row);
     Send(combo, event);
 }

@@ -2,7 +2,7 @@
 // when it is closed.
 
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -80,11 +80,11 @@ TEST_F(WindowTest, ContributorComboShowsTheNewAllAfterASwitch) {
     Open(1);
     FillLists();
     ASSERT_EQ(window->contributorCombo().GetSelection(), 0);
-    ASSERT_EQ(FromWx(window->contributorCombo().GetValue()), "Tous");
+    ASSERT_EQ(FromWx(window->contributorCombo().GetStringSelection()), "Tous");
     session.preferences.Language = 2;
     window->ApplyLanguage();
     EXPECT_EQ(window->contributorCombo().GetSelection(), 0);
-    EXPECT_EQ(FromWx(window->contributorCombo().GetValue()), "Alls");
+    EXPECT_EQ(FromWx(window->contributorCombo().GetStringSelection()), "Alls");
 }
 
 TEST_F(WindowTest, AutomaticLanguageIsResolvedWhenApplied) {
