@@ -32,10 +32,6 @@ enum class FocusRing { Black, TextColour };
 /// is faint on GTK).
 void ShowFocusClearly(wxWindow& gadget, FocusRing ring = FocusRing::Black);
 
-/// Lets a caption show in a button narrower than the look's padding allows
-/// (GTK shows none in the 24 pixels of a "..." button).
-void FitCaption(wxWindow& button);
-
 /// Gives gadget, a button, a check box, a drop-down list or a multi-line
 /// field drawn in the desktop's look, a focus indicator that stands out where
 /// the look's own is faint (GTK's dotted ring at 30 % of the text colour) or

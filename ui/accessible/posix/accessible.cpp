@@ -64,16 +64,6 @@ void ShowFocusClearly(wxWindow& gadget, FocusRing ring) {
     AddStyleToButtons(widget, ring == FocusRing::Black ? black : text);
 }
 
-void FitCaption(wxWindow& button) {
-    GtkWidget* widget = button.GetHandle();
-    if (widget == nullptr) return;
-    // Adwaita pads a button's caption by 9 pixels a side and wants 16 pixels
-    // for it: nothing is left in 24 (GTK: "Negative content width").
-    static GtkCssProvider* const tight =
-        StyleOf("button { padding: 0; min-width: 0; min-height: 0; }");
-    AddStyle(widget, tight);
-}
-
 namespace {
 
 constexpr const char* FocusedClass = "zqc-focused";

@@ -58,8 +58,6 @@ namespace zqc {
 
 // Windows draws its controls' focus rectangles itself, as its users know them.
 void ShowFocusClearly(wxWindow&, FocusRing) {}
-
-void FitCaption(wxWindow&) {}
 void ShowLookFocusClearly(wxWindow&) {}
 void DrawFocusRectsClearly() {}
 

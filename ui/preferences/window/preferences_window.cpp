@@ -105,8 +105,8 @@ void PreferencesWindow::BuildGadgets() {
                               const wxValidator& validator = wxDefaultValidator) {
         return new wxTextCtrl(content_, id, ToWx(value), place.GetPosition(), place.GetSize(), style, validator);
     };
-    const auto button = [this](int id, const TextPair& text, wxRect place) {
-        auto* gadget = new wxButton(content_, id, ToWx(text()), place.GetPosition(), place.GetSize());
+    const auto button = [this](int id, const TextPair& text, wxRect place, long style = 0) {
+        auto* gadget = new wxButton(content_, id, ToWx(text()), place.GetPosition(), place.GetSize(), style);
         ShowFocusClearly(*gadget, FocusRing::TextColour);
         return gadget;
     };
@@ -117,7 +117,10 @@ void PreferencesWindow::BuildGadgets() {
     password_ = field(EditPrefPassword, preferences_.Password, {180, 60, 250, 22}, wxTE_PASSWORD);
     label(LabelPrefTempDir, PreferencesTexts::LabelTempDir, {10, 90, 150, 22});
     tempDir_ = field(EditTempDir, preferences_.TempDir, {180, 90, 250, 22});
-    chooseTempDir_ = button(ButtonChooseTempDir, PreferencesTexts::ButtonChooseTempDir, {435, 90, 24, 22});
+    // Exact fit: the size is the table's, and GTK's padding would leave the
+    // "..." of a 24-pixel button no room.
+    chooseTempDir_ =
+        button(ButtonChooseTempDir, PreferencesTexts::ButtonChooseTempDir, {435, 90, 24, 22}, wxBU_EXACTFIT);
     label(LabelPrefLanguage, PreferencesTexts::LabelLanguage, {10, 120, 150, 22});
 
     // A drop-down list that takes no typing, with a single Tab stop (a
@@ -151,7 +154,6 @@ void PreferencesWindow::NameGadgets() {
         {postShow_, PreferencesTexts::LabelPostShow},
     };
     for (const auto& [gadget, name] : names) SetAccessibleName(*gadget, ToWx(name()));
-    FitCaption(*chooseTempDir_);
 }
 
 void PreferencesWindow::BindEvents() {
