@@ -13,7 +13,7 @@
 #include "cli/cli_search.h"
 #include "cli/cli_texts.h"
 #include "cli/cli_usage.h"
-#include "core/app_state.h"
+#include "core/version.h"
 #include "core/language.h"
 #include "core/text.h"
 #include "fetch/fetch_job.h"

@@ -3,6 +3,7 @@
 # Google Benchmark programs), then the server load program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 bash scripts/setup-deps.sh
 # curl is the yardstick of the download benchmark (fetch_bench) and of the
 # large list load; hyperfine and GNU time (/usr/bin/time) measure the latter.
@@ -10,12 +11,7 @@ missing=()
 command -v curl >/dev/null || missing+=(curl)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+zqc_install bench.sh "${missing[@]}" >/dev/null
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQC_TESTS=OFF >/dev/null
 ninja -C build-bench
 for b in build-bench/bench/*_bench; do
@@ -76,12 +72,7 @@ fi
 server_tools=()
 command -v nginx >/dev/null || server_tools+=(nginx-light)
 command -v wrk >/dev/null || server_tools+=(wrk)
-if [ "${#server_tools[@]}" -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${server_tools[@]}" >/dev/null
-fi
+zqc_install bench.sh "${server_tools[@]}" >/dev/null
 if [ -x build-bench/server/zqc-server ]; then
   echo "== server_vs_nginx"
   for records in 60 10000 100000; do bash bench/server_vs_nginx.sh build-bench 5 8 5 "$records"; done

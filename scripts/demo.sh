@@ -18,10 +18,11 @@
 #   --window-only   the screenshot shows the main window with its frame, not the screen
 #   --no-setup      skip scripts/setup-deps.sh
 #
-# ZQC_JOBS=N limits the build's parallel jobs.
+# ZQC_JOBS=N sets the build's parallel jobs (default: the processors).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 build=${ZQC_DEMO_BUILD:-$root/build-demo}
 
 headless=0
@@ -99,7 +100,7 @@ mkdir -p "$build"
 build_log="$build/demo-build.log"
 # Quiet when it works; the whole output when it does not.
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQC_TESTS=OFF -DZQC_BENCH=OFF &&
-       ninja -C "$build" ${ZQC_JOBS:+-j "$ZQC_JOBS"} zqc zqc-cli zqc-server; } >"$build_log" 2>&1; then
+       ninja -C "$build" -j "$zqc_jobs" zqc zqc-cli zqc-server; } >"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "$0: the build failed (its output above, also in $build_log)" >&2
   exit 1

@@ -8,6 +8,7 @@
 #                                         zqc-server and zqc-cli and its tests
 #                                         need: no wxWidgets, GTK or X server
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 
 # zqc-server, zqc-cli and their tests, the install and documentation checks.
 server_packages=(
@@ -41,10 +42,4 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "$(basename "$0"): installing the Debian packages ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+zqc_install "$(basename "$0")" "${missing[@]}" >/dev/null

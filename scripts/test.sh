@@ -8,22 +8,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. scripts/common.sh
 
 bash scripts/setup-deps.sh
 
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
-jobs=$(nproc)
+jobs=$zqc_jobs
 fuzz_seconds=${ZQC_FUZZ_SECONDS:-60}
 
 echo "== build (warnings as errors: $werror)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQC_WERROR=$werror >/dev/null
-ninja -C build
+ninja -C build -j "$jobs"
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQC_SANITIZE=ON -DZQC_BENCH=OFF \
   -DZQC_WERROR=$werror >/dev/null
-ninja -C build-asan
+ninja -C build-asan -j "$jobs"
 
 # Every fuzzer for fuzz_seconds, side by side (one per core).
 scripts/fuzz.sh --seconds "$fuzz_seconds"
@@ -38,7 +39,7 @@ scripts/with-keyring.sh ctest --test-dir build -j "$jobs" --output-on-failure
 # or GTK may creep into them.
 echo "== build and tests without the desktop program (-DZQC_GUI=OFF)"
 cmake -S . -B build-server -G Ninja -DZQC_GUI=OFF -DCMAKE_BUILD_TYPE=Release -DZQC_WERROR=$werror >/dev/null
-ninja -C build-server
+ninja -C build-server -j "$jobs"
 ctest --test-dir build-server -j "$jobs" --output-on-failure
 
 # The 32-bit Windows programs, their installer and the tests that run under

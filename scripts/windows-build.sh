@@ -6,7 +6,7 @@
 #   zqc.exe  zqc-cli.exe  zqc-<version>-win32.zip  zqc-<version>-setup.exe
 #
 #   scripts/windows-build.sh OUTDIR
-#   ZQC_JOBS=6 scripts/windows-build.sh OUTDIR     # parallel jobs (default 2)
+#   ZQC_JOBS=6 scripts/windows-build.sh OUTDIR     # parallel jobs (default: the processors)
 #   ZQC_NO_INSTALL=1 scripts/windows-build.sh OUTDIR   # never call apt-get
 #
 # The build tree is build-win32-gui/ in the work tree. Exits non-zero when a
@@ -18,18 +18,15 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 build="$root/build-win32-gui"
-jobs=${ZQC_JOBS:-2}
+jobs=$zqc_jobs
 host=i686-w64-mingw32
-version=$(sed -n 's/^project(zqc VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(zqc_version "$root")
 
 log() { echo "windows-build: $*" >&2; }
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 install_missing() {
   local missing=()
@@ -38,13 +35,7 @@ install_missing() {
   command -v ninja >/dev/null || missing+=(ninja-build)
   command -v makensis >/dev/null || missing+=(nsis)
   command -v zip >/dev/null || missing+=(zip)
-  [ "${#missing[@]}" -eq 0 ] && return
-  if [ -n "${ZQC_NO_INSTALL:-}" ]; then
-    log "missing ${missing[*]} (ZQC_NO_INSTALL is set)"
-    exit 127
-  fi
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+  zqc_install --with-recommends windows-build "${missing[@]}"
 }
 
 seconds_since() { echo $(($(date +%s) - $1)); }

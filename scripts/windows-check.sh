@@ -11,7 +11,7 @@
 #
 #   scripts/windows-check.sh            # install what is missing, build, run
 #   ZQC_NO_INSTALL=1 scripts/windows-check.sh   # never call apt-get
-#   ZQC_JOBS=4 scripts/windows-check.sh         # parallel jobs (default 6)
+#   ZQC_JOBS=4 scripts/windows-check.sh         # parallel jobs (default: the processors)
 #   ctest --test-dir build-win32 -R cli_        # again, by hand, once built
 #
 # The build goes to build-win32/ (its Wine prefix to build-win32/wine, made
@@ -21,12 +21,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 build="$root/build-win32"
-jobs=${ZQC_JOBS:-6}
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+jobs=$zqc_jobs
 
 install_missing() {
   local missing=()
@@ -41,15 +38,11 @@ install_missing() {
   command -v xprop >/dev/null || missing+=(x11-utils)
   command -v flock >/dev/null || missing+=(util-linux)
   [ "${#missing[@]}" -eq 0 ] && return
-  if [ -n "${ZQC_NO_INSTALL:-}" ]; then
-    echo "windows-check: missing ${missing[*]} (ZQC_NO_INSTALL is set)" >&2
-    exit 127
+  # wine32 is an i386 package.
+  if [ -z "${ZQC_NO_INSTALL:-}" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    zqc_as_root dpkg --add-architecture i386
   fi
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-  fi
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}"
+  zqc_install --with-recommends windows-check "${missing[@]}"
 }
 
 install_missing

@@ -9,13 +9,15 @@
 # or anything failed.
 #
 #   scripts/windows-stage.sh
-#   ZQC_JOBS=2 scripts/windows-stage.sh   # parallel jobs (default 6)
+#   ZQC_JOBS=2 scripts/windows-stage.sh   # parallel jobs (default: the processors)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
+version=$(zqc_version "$root")
 out="$root/build-win32-out"
 stage_started=$(date +%s)
 # Parallel jobs for wxMSW, the programs and the tests.
-export ZQC_JOBS=${ZQC_JOBS:-6}
+export ZQC_JOBS=$zqc_jobs
 
 echo "== Windows programs (MinGW-w64, static wxMSW)"
 started=$(date +%s)
@@ -73,8 +75,8 @@ export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,w
 run_wine() { xvfb-run -a timeout 120 wine "$@" 2>/dev/null | tr -d '\r'; }
 wineboot -i >/dev/null 2>&1 || true
 
-version=$(run_wine "$out/zqc.exe" --version || true)
-if [ "$version" = "zqc 1.22" ]; then pass "zqc.exe --version: $version"; else fail "zqc.exe --version said '$version'"; fi
+said=$(run_wine "$out/zqc.exe" --version || true)
+if [ "$said" = "zqc $version" ]; then pass "zqc.exe --version: $said"; else fail "zqc.exe --version said '$said'"; fi
 
 if [ -z "$address" ]; then
   fail "zqc-server did not start: $(cat "$work/server.log")"
@@ -103,7 +105,7 @@ INNER
   title=$(xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/window.sh" 2>/dev/null | tr -d '\r' | tail -n 1 || true)
   wineserver -k >/dev/null 2>&1 || true
   after=$(grep -c 'zqcxmllist.php' "$work/server.log" || true)
-  if [ "$title" = "Zorqa Contribution (1.22)" ] && [ "$after" -gt "$before" ]; then
+  if [ "$title" = "Zorqa Contribution ($version)" ] && [ "$after" -gt "$before" ]; then
     pass "zqc.exe opened \"$title\" and loaded the list"
   else
     fail "zqc.exe's window was '$title'; list requests before $before, after $after"
@@ -158,7 +160,7 @@ echo "windows-stage: real input in $(($(date +%s) - started)) s"
 # texts, the folder and the Credential Manager.
 echo "== The installer under Wine"
 started=$(date +%s)
-setup="$out/zqc-1.22-setup.exe"
+setup="$out/zqc-$version-setup.exe"
 installer_probe="$work/installer-probe.exe"
 locked=""
 lock_folder() {
@@ -178,7 +180,7 @@ restart_wine() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
 }
-# The title and texts of the window "... Zorqa Contribution 1.22 ..." that
+# The title and texts of the window "... Zorqa Contribution VERSION ..." that
 # PROGRAM opens with Wine's language taken from LOCALE.
 window_texts() {
   local locale=$1
@@ -188,7 +190,7 @@ window_texts() {
 probe=$1
 shift
 wine "$@" >/dev/null 2>&1 &
-wine "$probe" texts "Zorqa Contribution 1.22"
+wine "$probe" texts "Zorqa Contribution $version"
 INNER
   LC_ALL=$locale xvfb-run -a timeout 120 bash "$work/texts.sh" "$installer_probe" "$@" 2>/dev/null |
     tr -d '\r' | sed 's/[[:space:]]*$//' || true
@@ -217,8 +219,8 @@ installer_checks() {
   texts_fr=$(window_texts fr_FR.UTF-8 "$setup")
   texts_en=$(window_texts en_US.UTF-8 "$setup")
   texts_de=$(window_texts de_DE.UTF-8 "$setup")
-  if in_window "$texts_fr" "Installation de Zorqa Contribution 1.22" && in_window "$texts_en" "Zorqa Contribution 1.22 Setup" &&
-    in_window "$texts_de" "Zorqa Contribution 1.22 Setup"; then
+  if in_window "$texts_fr" "Installation de Zorqa Contribution $version" && in_window "$texts_en" "Zorqa Contribution $version Setup" &&
+    in_window "$texts_de" "Zorqa Contribution $version Setup"; then
     pass "the installer speaks French on a French system, English on an English or a German one"
   else
     fail "the installer's windows were: French system: $(head -3 <<<"$texts_fr" | tr '\n' '|'); English system: $(head -3 <<<"$texts_en" | tr '\n' '|'); German system: $(head -3 <<<"$texts_de" | tr '\n' '|')"
@@ -240,7 +242,7 @@ installer_checks() {
   if [ -z "$installed" ] || [ -n "$missing" ]; then
     fail "the installer left out:${missing:- zqc.exe}"
     return
-  elif [ "$(run_wine "$installed/zqc.exe" --version || true)" != "zqc 1.22" ]; then
+  elif [ "$(run_wine "$installed/zqc.exe" --version || true)" != "zqc $version" ]; then
     fail "the installed zqc.exe does not start"
     return
   fi
@@ -305,8 +307,8 @@ INNER
   local kept_fr="La désinstallation conserve vos réglages et votre mot de passe enregistré. Cochez la case ci-dessous pour les supprimer aussi."
   texts_fr=$(window_texts fr_FR.UTF-8 "$installed/uninstall.exe")
   texts_en=$(window_texts en_US.UTF-8 "$installed/uninstall.exe")
-  if in_window "$texts_fr" "Désinstallation de Zorqa Contribution 1.22" && in_window "$texts_fr" "$kept_fr" &&
-    in_window "$texts_en" "Zorqa Contribution 1.22 Uninstall" && in_window "$texts_en" "$kept_en"; then
+  if in_window "$texts_fr" "Désinstallation de Zorqa Contribution $version" && in_window "$texts_fr" "$kept_fr" &&
+    in_window "$texts_en" "Zorqa Contribution $version Uninstall" && in_window "$texts_en" "$kept_en"; then
     pass "the uninstaller says in French or English that it keeps the settings and the stored password"
   else
     fail "the uninstaller's windows were: French system: $(tr '\n' '|' <<<"$texts_fr"); English system: $(tr '\n' '|' <<<"$texts_en")"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/app_state.h"
+#include "core/version.h"
 
 namespace zqc::server {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "core/app_state.h"
+#include "core/version.h"
 
 namespace zqc {
 

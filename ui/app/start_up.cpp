@@ -38,7 +38,7 @@ std::optional<std::string> ServerVariable() {
 }  // namespace
 
 MainWindow& StartUp(Session& session, const StartUpOptions& options) {
-    // ProgramVersion is fixed when the program is built (core/app_state.h).
+    // ProgramVersion is fixed when the program is built (core/version.h).
     platform::ShowWindowContentsWhileDragging();
     ShowScrollBarsAlways();
     PauseAnimations();

@@ -3,7 +3,7 @@
 // last list load, the selected contribution and the application state. The
 // windows share one Session, created at start-up; workers take copies.
 
-#include "core/app_state.h"
+#include "ui/common/app_state.h"
 #include "core/preferences.h"
 #include "platform/tcp.h"
 #include "protocol/contribution.h"

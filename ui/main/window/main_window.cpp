@@ -21,6 +21,7 @@
 #include "core/common_texts.h"
 #include "core/language.h"
 #include "core/preferences.h"
+#include "core/version.h"
 #include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
 #include "ui/common/session.h"
