@@ -9,6 +9,7 @@
 #include "tests/support/gui/gui_test.h"
 #include "ui/common/icon_bitmaps.h"
 #include "ui/common/look.h"
+#include "ui/common/window_place.h"
 #include "ui/common/wx_text.h"
 
 namespace zqc {
@@ -34,7 +35,11 @@ protected:
     void PlaceOwner(wxPoint corner, wxSize inner) {
         owner_->Move(corner);
         owner_->SetClientSize(inner);
-        test::PumpEventsUntil([&] { return owner_->GetPosition() == corner && owner_->GetClientSize() == inner; });
+        // The indicator is placed from the frame as the X server has it, which
+        // may lag behind wx's own idea of the owner's place under load.
+        test::PumpEventsUntil([&] {
+            return owner_->GetPosition() == corner && OuterCorner(*owner_) == corner && owner_->GetClientSize() == inner;
+        });
     }
 
     // Shows or hides over the owner and waits until the window system agrees.
