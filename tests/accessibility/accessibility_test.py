@@ -1116,6 +1116,29 @@ class WindowPlaces(unittest.TestCase):
                           "PreferenceViewCodeY": "200"})
 
 
+class OpenedWindowsTellTheirTitle(unittest.TestCase):
+    """What makes a screen reader say a window's title as it opens: the
+    window:activate event from the window itself, a frame named by its title
+    with the active state."""
+
+    def test_the_editor_the_preferences_window_and_the_viewer(self):
+        def by_button(x):
+            return lambda program: Atspi.Action.do_action(program.at(program.main, PUSH_BUTTON, x, 5), 0)
+        for title, open_window in ((EDITOR_TITLES[ENGLISH], by_button(10)), ("Preference", by_button(160)),
+                                   (VIEWER_TITLES[ENGLISH], open_viewer)):
+            with self.subTest(window=title):
+                program = Program(ENGLISH, preferences=USER)
+                self.addCleanup(program.stop)
+                activated = Events("window:activate")
+                self.addCleanup(activated.stop)
+                open_window(program)
+                window = activated.wait("window:activate from " + title, lambda e: e.source.get_name() == title,
+                                        timeout=15).source
+                self.assertEqual(window.get_role(), Atspi.Role.FRAME)
+                self.assertTrue(has_state(window, Atspi.StateType.ACTIVE))
+                program.stop()
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

@@ -40,6 +40,8 @@ MAIN_BUTTONS = ["ButtonNew", "ButtonView", "ButtonEdit", "ButtonDelete", "Button
                 "ButtonPreferences"]
 MAIN_RECTS = {name: (10 + 25 * i, 5, 24, 24) for i, name in enumerate(MAIN_BUTTONS)}
 LIST_X, LIST_Y = 195, 70
+CONTRIBUTOR_RECT = (10, 184, 180, 22)
+ALL_CONTRIBUTORS = "Alls"
 
 # The preferences window's gadgets: its table, in the order of creation
 # (which is that of Tab). The ids come from PreferencesWindowId.
@@ -528,6 +530,31 @@ class LinuxApp(App):
         x = self.main[0] + LIST_X + 232
         return [row for row, (top, bottom) in enumerate(self.rows) if row_selected(screen, x, top, bottom)]
 
+    def contributor_combo(self):
+        for node in self.descendants(self.toplevel(self.main_title())):
+            try:
+                box = node.get_extents(self.atspi.CoordType.WINDOW)
+                if node.get_role() == self.atspi.Role.COMBO_BOX and (box.x, box.y) == CONTRIBUTOR_RECT[:2]:
+                    return node
+            except Exception:
+                continue
+        raise CaseFailed("no contributor list on the bus")
+
+    def contributor_shown(self):
+        # A drop-down list is named by the item it shows.
+        return self.contributor_combo().get_name()
+
+    def contributor_list(self):
+        for node in self.descendants(self.contributor_combo()):
+            try:
+                if node.get_role() == self.atspi.Role.MENU and \
+                        node.get_state_set().contains(self.atspi.StateType.SHOWING):
+                    box = node.get_extents(self.atspi.CoordType.SCREEN)
+                    return box.x, box.y, box.width, box.height
+            except Exception:
+                continue
+        return None
+
     def clipboard(self):
         """The clipboard's text in the program's character set."""
         text = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
@@ -620,6 +647,20 @@ class WineApp(App):
     def selected_rows(self):
         first, count = map(int, self.ask("selected " + self.main_handle).split())
         return [first] if count == 1 else ([] if count == 0 else [first, "and %d more" % (count - 1)])
+
+    def contributor_shown(self):
+        return self.field_text(MAIN_TITLE, {}, "ComboContributor")
+
+    def contributor_list(self):
+        answer = self.ask("droplist %s %d" % (self.main_handle, GADGET_IDS["ComboContributor"])).split()
+        check(answer[0] != "none", "no contributor list in the main window")
+        return None if answer[0] == "closed" else tuple(map(int, answer))
+
+    def accessible_name(self, title, name):
+        """What Active Accessibility names the gadget of that window, or None."""
+        handle = self.handle(title)
+        answer = self.ask("name %s %d" % (handle, GADGET_IDS[name])) if handle else "none"
+        return None if answer == "none" else ("" if answer == "-" else bytes.fromhex(answer).decode("utf-8"))
 
     def clipboard(self):
         answer = self.ask("clipboard")
@@ -968,6 +1009,65 @@ def tabs_case(button, title, table, first, close):
     return case
 
 
+def case_contributor_list(app):
+    """A click opens the contributor list below its box, as wide as it and no
+    higher than 350 pixels; Down and Enter there choose the first
+    contributor, whom the box then shows, and the list of contributions is
+    refilled with no row selected."""
+    app.rows = find_rows(app)
+    check(app.contributor_shown() == ALL_CONTRIBUTORS, "the box shows %r" % app.contributor_shown())
+    click(*centre(CONTRIBUTOR_RECT, app.main))
+    shown = poll("the open contributor list", app.contributor_list)
+    x, y, width, height = CONTRIBUTOR_RECT
+    box = (app.main[0] + x, app.main[1] + y)
+    check(shown[0] == box[0] and shown[2] == width and abs(shown[1] - (box[1] + height)) <= 1 and
+          0 < shown[3] <= 350, "the list opened at %s, the box is at %s, %dx%d" % (shown, box, width, height))
+    key("Down")
+    key("Return")
+    poll("the contributor list closed", lambda: app.contributor_list() is None)
+    poll("a contributor in the box", lambda: app.contributor_shown() not in (None, ALL_CONTRIBUTORS))
+    poll("the refilled list with no row selected", lambda: app.selected_rows() == [])
+
+
+# What Active Accessibility tells a screen reader of the gadgets that show
+# no text of their own, in English: (window, gadget, name).
+ACCESSIBLE_NAMES = [
+    (MAIN_TITLE, "ButtonNew", "New contribution"),
+    (MAIN_TITLE, "ButtonView", "View contribution"),
+    (MAIN_TITLE, "ButtonEdit", "Edit contribution"),
+    (MAIN_TITLE, "ButtonDelete", "Delete contribution"),
+    (MAIN_TITLE, "ButtonCopy", "Copy in memory."),
+    (MAIN_TITLE, "ButtonDownload", "Download"),
+    (MAIN_TITLE, "ButtonPreferences", "Preference (Ctrl+P)"),
+    (MAIN_TITLE, "ButtonReload", "Reload list"),
+    (MAIN_TITLE, "CheckWindows", "Window"),
+    (MAIN_TITLE, "CheckLinux", "Linux"),
+    (MAIN_TITLE, "CheckMac", "Mac OSX"),
+    (MAIN_TITLE, "CheckStayOnTop", "Stay on top"),
+    (EDITOR_TITLE, "EditLongDescription", "Detailed description"),
+    (EDITOR_TITLE, "ButtonChooseFile", "Choose the file"),
+    (EDITOR_TITLE, "EditFileInfo", "Full path of the file"),
+    (EDITOR_TITLE, "CheckTagWindows", "Window"),
+    (EDITOR_TITLE, "CheckTagLinux", "Linux"),
+    (EDITOR_TITLE, "CheckTagMac", "Mac OS"),
+]
+
+
+def case_accessible_names(app):
+    """The names that the program gives its image buttons, check boxes and
+    unlabelled fields reach a screen reader (read back from another process)."""
+    open_with_row(app)
+    click_main_button(app, "ButtonNew")
+    app.wait_window(EDITOR_TITLE)
+    wrong = []
+    for title, name, expected in ACCESSIBLE_NAMES:
+        said = app.accessible_name(title, name)
+        if said != expected:
+            wrong.append("%s: %r, not %r" % (name, said, expected))
+    check(not wrong, "; ".join(wrong))
+    discard_editor(app, app.wait_window(EDITOR_TITLE))
+
+
 def case_resize_repaint(app):
     """After a resize drag of the main window's corner, a forced repaint of
     the whole window changes no pixel: nothing stale was left on the screen."""
@@ -1001,11 +1101,14 @@ CASES = {
                                   close_preferences),
     "resize-repaint": case_resize_repaint,
     "refused-save": case_refused_save,
+    "contributor-list": case_contributor_list,
+    "accessible-names": case_accessible_names,
 }
 # What a case's server is started with beyond its sample library: a library
 # that is full refuses every new contribution.
 SERVER_OPTIONS = {"refused-save": ["--max-contributions", "1"]}
-WINE_ONLY = {"resize-repaint"}
+# Linux reads the names through AT-SPI in accessibility_test.py.
+WINE_ONLY = {"resize-repaint", "accessible-names"}
 
 
 def main():

@@ -14,6 +14,11 @@
 //                      "CHILD X Y W H VISIBLE ENABLED" or "none"
 //   text HWND ID       the text of the descendant of HWND with that control
 //                      id, UTF-8 in hexadecimal ("-" when empty), or "none"
+//   name HWND ID       the name that Active Accessibility gives a screen
+//                      reader for that descendant, as text gives its text
+//   droplist HWND ID   the open list of the combo box with that control id
+//                      in HWND: "X Y W H" (screen coordinates) while it is
+//                      open, "closed", or "none"
 //   focus HWND         the window that has the focus in HWND's thread:
 //                      "FOCUS ID PARENT-ID CLASS" or "none"
 //   selected HWND      the list view inside HWND: "FIRST-SELECTED COUNT"
@@ -23,6 +28,7 @@
 //   quit
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -138,6 +144,80 @@ void Text(HWND parent, int id) {
     std::puts("none");
 }
 
+// Active Accessibility is loaded when first asked for, so that the probe
+// builds from the plain Win32 libraries alone.
+template <typename Function>
+Function Load(const char* library, const char* name) {
+    HMODULE module = LoadLibraryA(library);
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// What a screen reader asks for: the client object's own name. The answer
+// comes from the program's process, through COM.
+bool AccessibleName(HWND window, std::string& name) {
+    using Initialize = HRESULT(WINAPI*)(void*);
+    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    using FreeString = void(WINAPI*)(BSTR);
+    static const auto initialize = Load<Initialize>("ole32.dll", "CoInitialize");
+    static const auto fromWindow = Load<FromWindow>("oleacc.dll", "AccessibleObjectFromWindow");
+    static const auto freeString = Load<FreeString>("oleaut32.dll", "SysFreeString");
+    static const bool ready = initialize && fromWindow && freeString && SUCCEEDED(initialize(nullptr));
+    // IID_IAccessible, which lives in a library of its own.
+    static const GUID accessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    IAccessible* object = nullptr;
+    if (!ready || FAILED(fromWindow(window, static_cast<DWORD>(OBJID_CLIENT), accessible,
+                                    reinterpret_cast<void**>(&object))) || object == nullptr) {
+        return false;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    const HRESULT got = object->get_accName(self, &text);
+    object->Release();
+    if (FAILED(got)) return false;
+    name.clear();
+    if (text != nullptr) {
+        char utf8[4096];
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+        if (bytes > 0) name = utf8;
+        freeString(text);
+    }
+    return true;
+}
+
+void Name(HWND parent, int id) {
+    for (HWND child : Descendants(parent)) {
+        std::string name;
+        if (GetDlgCtrlID(child) == id && AccessibleName(child, name)) {
+            PrintHex(name);
+            return;
+        }
+    }
+    std::puts("none");
+}
+
+void DropList(HWND parent, int id) {
+    for (HWND child : Descendants(parent)) {
+        if (GetDlgCtrlID(child) != id) continue;
+        // The open list is a top-level window of its own; GetComboBoxInfo
+        // would name it, but it does not cross processes under Wine.
+        const DWORD thread = GetWindowThreadProcessId(child, nullptr);
+        for (HWND window : TopLevels()) {
+            RECT outer{};
+            if (ClassOf(window) != "ComboLBox" || GetWindowThreadProcessId(window, nullptr) != thread ||
+                !GetWindowRect(window, &outer)) {
+                continue;
+            }
+            std::printf("%ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+            return;
+        }
+        std::puts("closed");
+        return;
+    }
+    std::puts("none");
+}
+
 void Focus(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -204,6 +284,10 @@ int main() {
             Child(Handle(first), std::atoi(second));
         } else if (name == "text" && fields == 3) {
             Text(Handle(first), std::atoi(second));
+        } else if (name == "droplist" && fields == 3) {
+            DropList(Handle(first), std::atoi(second));
+        } else if (name == "name" && fields == 3) {
+            Name(Handle(first), std::atoi(second));
         } else if (name == "focus" && fields >= 2) {
             Focus(Handle(first));
         } else if (name == "selected" && fields >= 2) {
