@@ -8,6 +8,8 @@ namespace zqc {
 struct CommonTexts {
     /// Title of the message boxes, the same in both languages.
     static constexpr TextPair MessageTitle{"Information", "Information"};
+    /// Title of the message boxes that report a failure.
+    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
     /// An action that needs a selected row of the contribution list found none.
     static constexpr TextPair SelectAContribution{"Selectionner une contribution !",
                                                   "Select a contribution !"};

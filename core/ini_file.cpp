@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
 
 namespace zqc {
 

@@ -6,7 +6,7 @@
 #include "core/password_store.h"
 #include "core/preferences_folder.h"
 #include "core/text.h"
-#include "platform/file_replace.h"
+#include "platform/paths.h"
 #include "platform/settings_folder.h"
 
 namespace zqc {

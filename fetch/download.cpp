@@ -9,6 +9,8 @@
 #include "fetch/download_answer.h"
 #include "fetch/fetch_job.h"
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
+#include "platform/paths.h"
 
 namespace zqc {
 

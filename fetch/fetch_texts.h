@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common_texts.h"
 #include "core/text_pair.h"
 
 namespace zqc {
@@ -16,7 +17,7 @@ struct FetchTexts {
     static constexpr TextPair CopyFinished{"Copie en m\xE9moire termin\xE9" "e", "Memory copy is complete"};
 
     /// Title of the box that tells a failed fetch.
-    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
+    static constexpr TextPair ErrorTitle = CommonTexts::ErrorTitle;
 
     /// A download that failed (refused, error status, cut short, unwritable
     /// directory); names the full local path.

@@ -1,7 +1,6 @@
 #pragma once
-// Crash-safe replacement of a whole file's content.
+// Crash-safe replacement of a whole file's content, its copy and its removal.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,39 +20,6 @@ bool ReplaceFileContent(const std::string& path, std::string_view content);
 /// in): then the file is rewritten in place (cut, written, flushed), which a
 /// crash or a full disk midway can leave short. False when neither could be done.
 bool ReplaceOrRewriteFileContent(const std::string& path, std::string_view content);
-
-/// Reads the whole file at path into content; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& content);
-
-/// The absolute form of path (relative to the current directory), not resolved
-/// through links; path itself when the current directory cannot be read.
-std::string AbsolutePath(const std::string& path);
-
-/// The current directory ending with a path separator; empty when unknown.
-std::string CurrentDirectoryWithSeparator();
-
-/// The user's home (profile) directory ending with a path separator; empty when unknown.
-std::string HomeDirectoryWithSeparator();
-
-/// A directory only the user can reach, for working copies that must not be
-/// seen by others, ending with a separator: on POSIX $XDG_CACHE_HOME/zqc/
-/// (default $HOME/.cache/zqc/), created when missing and set to mode 0700
-/// whether it was there or not; on Windows the profile directory. Empty when it
-/// cannot be had (then no copy is made).
-std::string PrivateWorkDirectory();
-
-/// Makes the file at path readable and writable by its owner only (0600 on
-/// POSIX; on Windows files in the profile directory already are). False when
-/// that could not be done.
-bool RestrictToOwner(const std::string& path);
-
-/// The absolute form of the directory path, ending with a path separator
-/// (the current directory for an empty path).
-std::string AbsoluteDirectoryPath(const std::string& path);
-
-/// True when directory ends with a path separator of this system and names an
-/// existing directory, so that directory + name lies inside it.
-bool IsDirectoryWithSeparator(const std::string& directory);
 
 /// Makes target a copy of the regular file at source, replacing a file of that
 /// name. The copy is written beside target under another name and then renamed,
@@ -105,79 +71,6 @@ private:
     bool failed_ = false;
     std::string target_;
     std::string temporaryPath_;
-};
-
-/// Which file a handle is open on, whatever path led to it.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-/// A regular file opened for reading from its first byte, so that a large file
-/// can be read piece by piece; closed when destroyed.
-class InputFile {
-public:
-    /// Opens the regular file at path; null when it is missing, is not a
-    /// regular file or cannot be opened for reading. Without followLinks, a
-    /// path whose last part is a symbolic link is refused (POSIX).
-    static std::unique_ptr<InputFile> Open(const std::string& path, bool followLinks = true);
-
-    /// The file this one is open on.
-    FileIdentity Identity() const { return identity_; }
-
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
-
-    /// The size of the file in bytes when it was opened.
-    std::uint64_t Size() const { return size_; }
-
-    /// Reads up to capacity bytes into buffer: the count read, 0 at the end of
-    /// the file, -1 on a read failure.
-    std::ptrdiff_t Read(char* buffer, std::size_t capacity);
-
-private:
-    friend class PrivateDirectory;
-    InputFile(std::intptr_t handle, std::uint64_t size, FileIdentity identity)
-        : handle_(handle), size_(size), identity_(identity) {}
-    std::intptr_t handle_;
-    std::uint64_t size_;
-    FileIdentity identity_;
-};
-
-/// The private work directory (PrivateWorkDirectory) opened once: on POSIX
-/// its last part may be no link, it must be the user's and is set to 0700,
-/// and every file in it is made, opened and removed through that handle, so
-/// that a directory swapped in at its path afterwards is never used.
-class PrivateDirectory {
-public:
-    /// Null when the directory cannot be had.
-    static std::unique_ptr<PrivateDirectory> Open();
-    /// The directory at path (with or without its final separator), with the
-    /// same checks; null when it fails them.
-    static std::unique_ptr<PrivateDirectory> OpenAt(const std::string& path);
-    PrivateDirectory(const PrivateDirectory&) = delete;
-    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-    ~PrivateDirectory();
-
-    /// Its path, ending with a separator.
-    const std::string& Path() const { return path_; }
-
-    /// Makes name (one path element) a copy of what from holds from where it
-    /// stands to its end, readable and writable by the user only from its
-    /// creation on; an older file or link of that name is replaced. False,
-    /// with no file of that name left, when a step fails.
-    bool WriteCopy(const std::string& name, InputFile& from);
-    /// Opens the regular file name of this directory (never through a link).
-    std::unique_ptr<InputFile> OpenFile(const std::string& name);
-    /// Removes name; true when nothing of that name is left.
-    bool Remove(const std::string& name);
-
-private:
-    PrivateDirectory(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-    std::intptr_t handle_;
-    std::string path_;
 };
 
 }  // namespace zqc::platform

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/input_file.h"
 
 namespace zqc::platform {
 

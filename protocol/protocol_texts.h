@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common_texts.h"
 #include "core/text_pair.h"
 #include "protocol/server_config.h"
 
@@ -31,7 +32,7 @@ struct ProtocolTexts {
 
     // The upload of a new contribution's file.
     /// Title of the box that reports an unreadable file.
-    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
+    static constexpr TextPair ErrorTitle = CommonTexts::ErrorTitle;
     static constexpr TextPair CannotReadFile{"Impossible de lire le fichier", "Impossible To Read file"};
     static constexpr TextPair ThankYou{"Merci pour cette contribution", "Thank you For this contribution"};
 

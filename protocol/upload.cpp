@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/input_file.h"
+#include "platform/private_files.h"
 #include "protocol/transport.h"
 #include "protocol/wire_format.h"
 

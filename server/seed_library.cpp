@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/text.h"
-#include "platform/file_replace.h"
+#include "platform/input_file.h"
 
 namespace zqc::server {
 

@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/input_file.h"
+#include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/durable_file.h"
 #include "platform/input_copy.h"
 #include "platform/posix/file_descriptor.h"

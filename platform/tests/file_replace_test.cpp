@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input_file.h"
+#include "platform/paths.h"
 #include "platform/tests/file_temp_dir.h"
 #include "platform/tests/posix_child_limits.h"
 #include "tests/support/scoped_environment.h"

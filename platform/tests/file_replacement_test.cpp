@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/paths.h"
 #include "platform/temporary_files.h"
 #include "platform/tests/file_temp_dir.h"
 #include "platform/tests/posix_child_limits.h"

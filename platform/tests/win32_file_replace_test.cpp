@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
+#include "platform/paths.h"
 #include "platform/tests/win32_temp_dir.h"
 
 namespace zqc::platform {

@@ -2,6 +2,9 @@
 // Windows-1252 text, widened with one conversion (wide_text.h).
 
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
+#include "platform/paths.h"
+#include "platform/private_files.h"
 
 #include <windows.h>
 #include <knownfolders.h>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
 #include "platform/tests/file_temp_dir.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scoped_environment.h"

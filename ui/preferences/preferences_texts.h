@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common_texts.h"
 #include "core/text_pair.h"
 
 namespace zqc {
@@ -44,7 +45,7 @@ struct PreferencesTexts {
         "The password cannot be stored: it is kept until the program is closed"};
 
     /// Title of the box that tells of a preferences file that cannot be written.
-    static constexpr TextPair ErrorTitle{"Erreur", "Error"};
+    static constexpr TextPair ErrorTitle = CommonTexts::ErrorTitle;
     /// The preferences file at filePath could not be written; the window stays
     /// open with what was typed.
     static std::string PreferencesNotWritten(const std::string& filePath);
