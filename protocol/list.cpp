@@ -520,18 +520,19 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<PackedHostfile>
     constexpr int digitBits = 11;
     const int passes = (total + digitBits - 1) / digitBits;
     std::vector<std::array<std::uint32_t, 1u << digitBits>> counts(static_cast<std::size_t>(passes));
+    // A digit is below 2048, whatever the width of the key.
+    const auto digitOf = [](const Keyed& item, int pass) {
+        return static_cast<std::size_t>(item.key >> (digitBits * pass) & ((1u << digitBits) - 1));
+    };
     for (const Keyed& item : keyed) {
-        for (int pass = 0; pass < passes; ++pass) {
-            ++counts[static_cast<std::size_t>(pass)][item.key >> (digitBits * pass) & ((1u << digitBits) - 1)];
-        }
+        for (int pass = 0; pass < passes; ++pass) ++counts[static_cast<std::size_t>(pass)][digitOf(item, pass)];
     }
     std::vector<Keyed> spare(keyed.size());
     for (int pass = 0; pass < passes; ++pass) {
         auto& places = counts[static_cast<std::size_t>(pass)];
         std::uint32_t place = 0;
         for (std::uint32_t& slot : places) place += std::exchange(slot, place);
-        const auto digit = [&](const Keyed& item) { return item.key >> (digitBits * pass) & ((1u << digitBits) - 1); };
-        for (const Keyed& item : keyed) spare[places[digit(item)]++] = item;
+        for (const Keyed& item : keyed) spare[places[digitOf(item, pass)]++] = item;
         keyed.swap(spare);
     }
     // Equal keys are equal sixteen bytes: those runs go by the whole hostfile.

@@ -27,7 +27,32 @@ public:
         g_signal_connect(m_widget, "notify::popup-shown", G_CALLBACK(&DropList::ReportPopup), this);
     }
 
+protected:
+    // A wrapped list rebuilds its whole menu on every row added or taken
+    // away, which made a fill of n rows cost n menus; it is unwrapped while
+    // its rows change and wrapped again after, which builds the menu once.
+    int DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
+                      wxClientDataType type) override {
+        Unwrapped unwrapped(m_widget);
+        return wxChoice::DoInsertItems(items, pos, clientData, type);
+    }
+    void DoClear() override {
+        Unwrapped unwrapped(m_widget);
+        wxChoice::DoClear();
+    }
+
 private:
+    class Unwrapped {
+    public:
+        explicit Unwrapped(GtkWidget* box) : box_(GTK_COMBO_BOX(box)) { gtk_combo_box_set_wrap_width(box_, 0); }
+        ~Unwrapped() { gtk_combo_box_set_wrap_width(box_, 1); }
+        Unwrapped(const Unwrapped&) = delete;
+        Unwrapped& operator=(const Unwrapped&) = delete;
+
+    private:
+        GtkComboBox* box_;
+    };
+
     // The button sits inside a box inside the combo box.
     static void WatchFocus(GtkWidget* inner, gpointer list) {
         if (GTK_IS_CONTAINER(inner)) gtk_container_forall(GTK_CONTAINER(inner), &DropList::WatchFocus, list);
