@@ -152,7 +152,7 @@ std::optional<UsageError> CompleteAdd(Options& options) {
     added.categoryCode = changes.categoryCode.value_or(std::string(CategoryTable[0].code));
     const bool link = added.categoryCode == LinkCategoryCode;
     if (auto e = CheckLinkRule(added.categoryCode, changes)) return UsageError{*e};
-    EditorValues& values = added.values;
+    ContributionForm& values = added.values;
     values.zqversion = changes.zqversion.value_or(std::string(ZorqaVersions[0]));
     values.sdescription = changes.sdescription.value_or("");
     values.ldescription = changes.ldescription.value_or("");

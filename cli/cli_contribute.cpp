@@ -132,7 +132,7 @@ int RunEdit(const std::string& xmlfile, const ContributionChanges& changes, cons
         err << "zqc-cli: " << *refusal << '\n';
         return ExitUsage;
     }
-    EditorValues& values = start.values;
+    ContributionForm& values = start.values;
     for (const auto& [given, into] : {std::pair{&changes.sdescription, &values.sdescription},
                                       std::pair{&changes.ldescription, &values.ldescription},
                                       std::pair{&changes.link, &values.link}, std::pair{&changes.tags, &values.tags},

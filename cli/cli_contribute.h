@@ -15,7 +15,7 @@ namespace zqc::cli {
 
 /// A new contribution as the command line gives it.
 struct NewContribution {
-    EditorValues values;       ///< user left empty: the credentials' user goes in
+    ContributionForm values;       ///< user left empty: the credentials' user goes in
     std::string categoryCode;  ///< a code of CategoryTable
 };
 

@@ -88,7 +88,7 @@ std::optional<std::size_t> ListChoice(const Items& items, std::string_view text,
 
 EditStart EditorStartOf(const SelectedContribution& selected) {
     EditStart start;
-    EditorValues& values = start.values;
+    ContributionForm& values = start.values;
     values.user = selected.contributor;
     if (const auto version = ListChoice(ZorqaVersions, selected.zqversion, [](std::string_view v) { return v; })) {
         values.zqversion = std::string(ZorqaVersions[*version]);
@@ -108,7 +108,7 @@ EditStart EditorStartOf(const SelectedContribution& selected) {
     return start;
 }
 
-SelectedContribution ContributionFromEditor(const EditorValues& values, EditorMode mode, std::string_view stamp,
+SelectedContribution ContributionFromForm(const ContributionForm& values, EditorMode mode, std::string_view stamp,
                                             std::string_view categoryCode, SelectedContribution base) {
     if (mode == EditorMode::New) {
         ContributionIdentity identity = NewContributionIdentity(stamp);

@@ -1,6 +1,6 @@
 #pragma once
 // Saving a contribution: the new contribution's stamp and identity, the
-// editor's values turned into the working copy, the checks before sending, and
+// contribution form turned into the working copy, the checks before sending, and
 // the create-or-update request.
 
 #include <array>
@@ -20,19 +20,20 @@ namespace zqc {
 /// Whether the editor writes a new contribution or changes an existing one.
 enum class EditorMode { New, Edit };
 
-/// What the editor's gadgets hold when Save is pressed.
-struct EditorValues {
-    std::string user;          ///< EditUser
-    std::string zqversion;     ///< the selected item of ComboVersion; empty when none is
-    std::string sdescription;  ///< EditShortDescription
-    std::string ldescription;  ///< EditLongDescription
-    std::string link;          ///< EditLink
-    std::string file;          ///< EditFile: the name part of the attached file
-    std::string filePath;      ///< EditFileInfo: its full path, for the upload only
-    std::string tags;          ///< EditTags
-    bool tagWindows = false;   ///< CheckTagWindows
-    bool tagLinux = false;     ///< CheckTagLinux
-    bool tagMac = false;       ///< CheckTagMac
+/// A contribution as its author fills it in (in the editor or on zqc-cli's
+/// command line), before it becomes the record a save sends.
+struct ContributionForm {
+    std::string user;          ///< the contributor's name
+    std::string zqversion;     ///< the Zorqa version chosen; empty when none is
+    std::string sdescription;  ///< the short description
+    std::string ldescription;  ///< the long description
+    std::string link;          ///< the web address of a Link contribution
+    std::string file;          ///< the name part of the attached file
+    std::string filePath;      ///< its full path, for the upload only
+    std::string tags;
+    bool tagWindows = false;   ///< the systems it runs on
+    bool tagLinux = false;
+    bool tagMac = false;
 };
 
 /// The Zorqa versions a contribution may name, as the editor offers them.
@@ -40,7 +41,7 @@ inline constexpr std::array<std::string_view, 2> ZorqaVersions = {"4.51", "4.60"
 
 /// What the editor's form holds when it opens on an existing contribution.
 struct EditStart {
-    EditorValues values;
+    ContributionForm values;
     std::string categoryCode;  ///< empty when no category is chosen
 };
 
@@ -76,11 +77,11 @@ ContributionIdentity NewContributionIdentity(std::string_view stamp);
 std::string CleanDescription(std::string_view text);
 
 /// The working copy that a save sends: base (in Edit mode the copy taken when
-/// the editor opened; in New mode the current working copy) with the editor's
+/// the editor opened; in New mode the current working copy) with the form's
 /// values, both descriptions cleaned, category set to categoryCode, download
 /// "0", and in New mode the identity of stamp (stamp is unused in Edit mode).
 /// password and osx stay as base holds them.
-SelectedContribution ContributionFromEditor(const EditorValues& values, EditorMode mode, std::string_view stamp,
+SelectedContribution ContributionFromForm(const ContributionForm& values, EditorMode mode, std::string_view stamp,
                                             std::string_view categoryCode, SelectedContribution base);
 
 /// What the check before sending found.

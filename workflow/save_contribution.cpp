@@ -62,7 +62,7 @@ std::optional<Outcome> SendFailure(const RequestAnswer& answer, const ServerAcce
 // The working copy that input sends, prepared, and whether its file goes up
 // after it; the stop of a failed check.
 std::optional<Outcome> Prepare(const SaveInput& input, SelectedContribution& record, bool& uploads) {
-    record = ContributionFromEditor(input.values, input.mode, input.stamp, input.categoryCode, input.base);
+    record = ContributionFromForm(input.values, input.mode, input.stamp, input.categoryCode, input.base);
     if (input.mode == EditorMode::New && input.listed != nullptr && !input.stamp.empty()) {
         const ContributionIdentity identity = FreeIdentity(*input.listed, input.stamp);
         record.xmlfile = identity.xmlfile;

@@ -17,7 +17,7 @@ namespace zqc::workflow {
 /// What the form holds when it is saved.
 struct SaveInput {
     EditorMode mode = EditorMode::New;
-    EditorValues values;
+    ContributionForm values;
     std::string categoryCode;  ///< a code of CategoryTable; empty when none is chosen
     /// Edit: the record as the form opened on it; New: the working copy.
     SelectedContribution base;

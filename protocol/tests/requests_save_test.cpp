@@ -32,8 +32,8 @@ std::string SentValue(const std::string& request, const std::string& key) {
 }
 
 /// A new, non-link contribution as the editor holds it.
-EditorValues SortRoutine() {
-    EditorValues values;
+ContributionForm SortRoutine() {
+    ContributionForm values;
     values.user = "Zo\xE9";
     values.zqversion = "4.60";
     values.sdescription = "Tri <?rapide?> \xE9";
@@ -215,11 +215,11 @@ TEST(PrepareSave, EmptiesTheUntouchedLinkOnlyOnceTheCheckPasses) {
     EXPECT_EQ(link.zqpostlink, "");
 }
 
-TEST(ContributionFromEditor, NewContributionGetsTheStampIdentityAndTheEditorValues) {
+TEST(ContributionFromForm, NewContributionGetsTheStampIdentityAndTheEditorValues) {
     SelectedContribution before;
     before.password = "from the last selection";
     const SelectedContribution selected =
-        ContributionFromEditor(SortRoutine(), EditorMode::New, "1300000000", "C013", before);
+        ContributionFromForm(SortRoutine(), EditorMode::New, "1300000000", "C013", before);
 
     EXPECT_EQ(selected.xmlfile, "C1300000000.000.xml");
     EXPECT_EQ(selected.xmlsubv, "000");
@@ -242,7 +242,7 @@ TEST(ContributionFromEditor, NewContributionGetsTheStampIdentityAndTheEditorValu
     EXPECT_EQ(selected.password, "from the last selection");
 }
 
-TEST(ContributionFromEditor, EditKeepsTheOpenedIdentityAndSendsDownloadZero) {
+TEST(ContributionFromForm, EditKeepsTheOpenedIdentityAndSendsDownloadZero) {
     SelectedContribution opened;
     opened.xmlfile = "C1250000000.000.xml";
     opened.xmlsubv = "003";
@@ -250,12 +250,12 @@ TEST(ContributionFromEditor, EditKeepsTheOpenedIdentityAndSendsDownloadZero) {
     opened.date = "1250000000";
     opened.download = "17";
     opened.category = "Graphics";  // the selection holds the name, the save the code
-    EditorValues values = SortRoutine();
+    ContributionForm values = SortRoutine();
     values.tagWindows = false;
     values.tagLinux = true;
 
     const SelectedContribution selected =
-        ContributionFromEditor(values, EditorMode::Edit, "1300000000", "C013", opened);
+        ContributionFromForm(values, EditorMode::Edit, "1300000000", "C013", opened);
 
     EXPECT_EQ(selected.xmlfile, "C1250000000.000.xml");
     EXPECT_EQ(selected.xmlsubv, "003");
@@ -276,7 +276,7 @@ TEST(ContributionFromEditor, EditKeepsTheOpenedIdentityAndSendsDownloadZero) {
 
 TEST(BuildSaveRequest, NewContributionFromTheEditorGivesTheExactRequest) {
     SelectedContribution selected =
-        ContributionFromEditor(SortRoutine(), EditorMode::New, "1300000000", "C013", SelectedContribution{});
+        ContributionFromForm(SortRoutine(), EditorMode::New, "1300000000", "C013", SelectedContribution{});
     ASSERT_EQ(PrepareSave(selected), SaveFieldCheck::Complete);
 
     EXPECT_EQ(BuildSaveRequest(selected, "p&ss w=rd+#", Zorqa()), ReadFixture("requests_save_new.http"));
@@ -311,7 +311,7 @@ TEST(BuildSaveRequest, HasNoContentTypeAndNamesThePortOnlyWhenNot80) {
 
 TEST(SendSaveRequest, SendsTheRequestAndReportsNoConnection) {
     SelectedContribution selected =
-        ContributionFromEditor(SortRoutine(), EditorMode::New, "1300000000", "C013", SelectedContribution{});
+        ContributionFromForm(SortRoutine(), EditorMode::New, "1300000000", "C013", SelectedContribution{});
     test::LoopbackServer server(test::CannedAnswer("HTTP/1.1 500 Internal Server Error\r\n\r\n"));
     const ServerConfig loopback = Loopback(server.Port());
 

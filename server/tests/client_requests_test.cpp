@@ -25,8 +25,8 @@ constexpr const char* User = "Zo\xE9";
 constexpr const char* Password = "pa&ss=w\xF6rd +1";
 
 /// A new Graphics contribution as the editor holds it.
-EditorValues SortRoutine() {
-    EditorValues values;
+ContributionForm SortRoutine() {
+    ContributionForm values;
     values.user = User;
     values.zqversion = "4.60";
     values.sdescription = "Tri <?rapide?> \xE9l\xE9gant";
@@ -62,9 +62,9 @@ protected:
     }
 
     /// Fills the working copy from values as the save does, checks it and sends it.
-    SelectedContribution Save(const EditorValues& values, EditorMode mode, const char* category,
+    SelectedContribution Save(const ContributionForm& values, EditorMode mode, const char* category,
                               const SelectedContribution& base = {}) {
-        SelectedContribution selected = ContributionFromEditor(values, mode, Stamp, category, base);
+        SelectedContribution selected = ContributionFromForm(values, mode, Stamp, category, base);
         EXPECT_EQ(PrepareSave(selected), SaveFieldCheck::Complete);
         EXPECT_TRUE(SendSaveRequest(selected, Password, server).Accepted());
         return selected;
@@ -113,7 +113,7 @@ TEST_F(ClientRequestsTest, SavedContributionIsListedBackAsSent) {
 }
 
 TEST_F(ClientRequestsTest, LinkContributionKeepsTheWholeAddress) {
-    EditorValues link;
+    ContributionForm link;
     link.user = User;
     link.zqversion = "4.51";
     link.sdescription = "Forum";
@@ -136,7 +136,7 @@ TEST_F(ClientRequestsTest, UploadedFileIsServedBackByteForByte) {
     const std::string source = chosen.File("tri rapide.zq");
     test::WriteBytes(source, content);
 
-    EditorValues values = SortRoutine();
+    ContributionForm values = SortRoutine();
     values.filePath = source;
     const SelectedContribution selected = Save(values, EditorMode::New, "C013");
     ASSERT_TRUE(SaveStartsUpload(EditorMode::New, selected));
@@ -161,12 +161,12 @@ TEST_F(ClientRequestsTest, OwnerEditReplacesTheContributionUnderTheSameName) {
     const SelectedContribution opened = Selection(library.Contributions[0]);
     EXPECT_EQ(opened.date, Stamp);
 
-    EditorValues changed = SortRoutine();
+    ContributionForm changed = SortRoutine();
     changed.sdescription = "Tri fusion";
     changed.tags = "tri";
     changed.tagLinux = true;
     // Saved a second later: an edit must not take a new stamp.
-    SelectedContribution edited = ContributionFromEditor(changed, EditorMode::Edit, "1300000001", "C020", opened);
+    SelectedContribution edited = ContributionFromForm(changed, EditorMode::Edit, "1300000001", "C020", opened);
     ASSERT_EQ(PrepareSave(edited), SaveFieldCheck::Complete);
     ASSERT_TRUE(SendSaveRequest(edited, Password, server).Accepted());
 

@@ -292,8 +292,8 @@ wxWindow& EditorWindow::Gadget(EditorWindowId id) const {
     return *gadgets_[static_cast<std::size_t>(id - LabelUser)];
 }
 
-EditorValues EditorWindow::Values() const {
-    EditorValues values;
+ContributionForm EditorWindow::Values() const {
+    ContributionForm values;
     values.user = FromWx(user_->GetValue());
     const int version = version_->GetSelection();
     if (version != wxNOT_FOUND) values.zqversion = FromWx(version_->GetString(static_cast<unsigned int>(version)));

@@ -42,7 +42,7 @@ public:
 
     EditorMode Mode() const { return mode_; }
     /// What the gadgets hold now (Windows-1252).
-    EditorValues Values() const;
+    ContributionForm Values() const;
     /// The row of CategoryTable selected in ComboCategory; -1 when none is.
     int CategoryRow() const;
     /// Edit mode: the copy of the selected contribution taken at opening.

@@ -344,7 +344,7 @@ TEST_F(EditorTest, ANewFormAsItOpens) {
     EXPECT_TRUE(longText.HasFlag(wxHSCROLL));
     EXPECT_TRUE(Text(editor, EditShortDescription).IsSingleLine());
 
-    const EditorValues values = editor.Values();
+    const ContributionForm values = editor.Values();
     EXPECT_EQ(values.user, "alice");
     EXPECT_EQ(values.zqversion, "4.51");
     EXPECT_EQ(values.sdescription, "");
@@ -746,7 +746,7 @@ TEST_F(EditorTest, LinkRuleInAnEditedFormGivesBackWhatItTook) {
     ChooseCategory(editor, GraphicsRow);
     Fire(editor.Gadget(ComboCategory), wxEVT_KILL_FOCUS);
     EXPECT_EQ(Checked3(editor), std::vector<bool>(3, true));
-    const EditorValues values = editor.Values();
+    const ContributionForm values = editor.Values();
     EXPECT_TRUE(values.tagWindows && values.tagLinux && values.tagMac);
 }
 
@@ -862,7 +862,7 @@ TEST_F(EditorTest, EditingALinkContributionKeepsItsFieldsUsable) {
     EXPECT_TRUE(editor.Gadget(EditTags).IsEnabled());
     EXPECT_EQ(Enabled3(editor), std::vector<bool>(3, true));
     EXPECT_EQ(Checked3(editor), (std::vector<bool>{true, false, true}));
-    const EditorValues values = editor.Values();
+    const ContributionForm values = editor.Values();
     EXPECT_TRUE(values.tagWindows);
     EXPECT_FALSE(values.tagLinux);
     EXPECT_TRUE(values.tagMac);
@@ -950,7 +950,7 @@ TEST_F(EditorTest, ValuesAreWhatTheGadgetsHold) {
     Check(editor, CheckTagWindows).SetValue(false);
     Check(editor, CheckTagLinux).SetValue(true);
 
-    const EditorValues values = editor.Values();
+    const ContributionForm values = editor.Values();
     EXPECT_EQ(values.user, "alice");
     EXPECT_EQ(values.zqversion, "4.60");
     EXPECT_EQ(values.sdescription, "Typed \xE9t\xE9");
