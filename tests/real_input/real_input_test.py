@@ -123,10 +123,19 @@ def read_editor_table():
             for m in re.finditer(r"\{(\w+), EditorGadgetKind::(\w+), (\d+), (\d+), (\d+), (\d+),", body)]
 
 
+def read_main_gadget_ids():
+    """Name -> id of the main window's gadgets: MainGadget's enumerators counted from FirstMainGadgetId."""
+    window = open(os.path.join(ROOT, "ui/main/window/main_window.h"), encoding="utf-8").read()
+    layout = open(os.path.join(ROOT, "ui/main/main_layout.h"), encoding="utf-8").read()
+    first = WX_ID_HIGHEST + int(re.search(r"\bFirstMainGadgetId\s*=\s*wxID_HIGHEST\s*\+\s*(\d+);", window).group(1))
+    body = re.search(r"enum class MainGadget : int \{(.*?)\};", layout, re.S).group(1)
+    return {name: first + offset for offset, name in enumerate(re.findall(r"^\s*(\w+),", body, re.M))}
+
+
 EDITOR_TABLE = read_editor_table()
 EDITOR_RECTS = {row[0]: row[2:] for row in EDITOR_TABLE}
 PREFERENCES_RECTS = {row[0]: row[2:] for row in PREFERENCES_TABLE}
-GADGET_IDS = {**read_enum("ui/main/window/main_window.h", "ButtonNew"),
+GADGET_IDS = {**read_main_gadget_ids(),
               **read_enum("ui/editor/window/editor_layout.h", "LabelUser"),
               **read_enum("ui/preferences/window/preferences_window.h", "LabelPrefUser")}
 NAME_OF_ID = {number: name for name, number in GADGET_IDS.items()}

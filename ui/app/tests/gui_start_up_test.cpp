@@ -42,8 +42,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
-                                 ButtonCopy, ButtonDownload, ButtonPreferences};
+using enum MainGadget;
+
+constexpr MainGadget ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
+                                        ButtonCopy, ButtonDownload, ButtonPreferences};
 
 std::string Record(const std::vector<std::string>& fields) {
     std::string piece;
@@ -81,8 +83,8 @@ public:
 };
 
 template <class Gadget>
-Gadget* Find(wxWindow& window, int id) {
-    return dynamic_cast<Gadget*>(wxWindow::FindWindowById(id, &window));
+Gadget* Find(wxWindow& window, MainGadget gadget) {
+    return dynamic_cast<Gadget*>(wxWindow::FindWindowById(IdOf(gadget), &window));
 }
 
 // A fresh current directory with no preferences file, no server variable, the
@@ -121,8 +123,8 @@ protected:
 
     long SelectedRow() { return ContributionList().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
 
-    std::string Label(int id) {
-        auto* gadget = wxWindow::FindWindowById(id, window_.get());
+    std::string Label(MainGadget id) {
+        auto* gadget = wxWindow::FindWindowById(IdOf(id), window_.get());
         return gadget == nullptr ? std::string("<missing>") : FromWx(gadget->GetLabel());
     }
 
@@ -133,10 +135,10 @@ protected:
         return nullptr;
     }
 
-    void Press(int id) {
-        auto* button = wxWindow::FindWindowById(id, window_.get());
+    void Press(MainGadget id) {
+        auto* button = wxWindow::FindWindowById(IdOf(id), window_.get());
         ASSERT_NE(button, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, id);
+        wxCommandEvent event(wxEVT_BUTTON, IdOf(id));
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
         test::PumpEvents(300ms);
@@ -204,7 +206,7 @@ TEST_F(StartUpTest, FirstStartOpensAtTheDefaultsInTheLocalesLanguage) {
         const wxRect list = ContributionList().GetRect();
         EXPECT_EQ(list.GetLeft() + list.GetWidth(), 795);
         EXPECT_EQ(list.GetTop() + list.GetHeight(), 420);
-        auto* details = wxWindow::FindWindowById(DetailsArea, &window);
+        auto* details = wxWindow::FindWindowById(IdOf(DetailsArea), &window);
         ASSERT_NE(details, nullptr);
         EXPECT_EQ(details->GetPosition().y, 425);
         EXPECT_EQ(details->GetSize().x, 600);
@@ -381,9 +383,11 @@ TEST_F(StartUpTest, AnUnreachableServerGivesOneMessageAndAReloadRecovers) {
     EXPECT_EQ(ContributionList().GetItemCount(), 0);
     auto* details = Find<wxScrolledWindow>(window, DetailsArea);
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(wxWindow::FindWindowById(DetailsTitle, details), nullptr);
-    EXPECT_EQ(wxWindow::FindWindowById(DetailsText, details), nullptr);
-    for (const int id : ActionButtons) EXPECT_FALSE(Find<wxWindow>(window, id)->IsEnabled()) << id;
+    EXPECT_EQ(wxWindow::FindWindowById(IdOf(DetailsTitle), details), nullptr);
+    EXPECT_EQ(wxWindow::FindWindowById(IdOf(DetailsText), details), nullptr);
+    for (const MainGadget id : ActionButtons) {
+        EXPECT_FALSE(Find<wxWindow>(window, id)->IsEnabled()) << static_cast<int>(id);
+    }
     EXPECT_TRUE(Find<wxWindow>(window, ButtonReload)->IsEnabled());
 
     // The server comes up (on a port of the system's choosing).

@@ -61,8 +61,9 @@ void MainWindow::ShowDetails() {
     // Places are in the scrolled inner area, whatever part of it is in view.
     const auto at = [this](int x, int y) { return details_->CalcScrolledPosition(wxPoint(x, y)); };
 
-    detailsTitle_ = new wxStaticText(details_, DetailsTitle, wxString(), at(DetailsLeft, DetailsTitleTop),
-                                     wxSize(DetailsGadgetWidth, DetailsTitleHeight), wxST_NO_AUTORESIZE);
+    detailsTitle_ =
+        new wxStaticText(details_, IdOf(MainGadget::DetailsTitle), wxString(), at(DetailsLeft, DetailsTitleTop),
+                         wxSize(DetailsGadgetWidth, DetailsTitleHeight), wxST_NO_AUTORESIZE);
     if (FontTitle().IsOk()) detailsTitle_->SetFont(FontTitle());
     detailsTitle_->SetBackgroundColour(background);
     detailsTitle_->SetForegroundColour(LabelTextColour());
@@ -71,7 +72,7 @@ void MainWindow::ShowDetails() {
     if (layout.linkShown) {
         const wxString link = ToWx(detailsShown_->link);
         detailsLink_ =
-            new DetailsLinkCtrl(details_, DetailsLink, link, link, at(DetailsLeft, DetailsLinkTop),
+            new DetailsLinkCtrl(details_, IdOf(MainGadget::DetailsLink), link, link, at(DetailsLeft, DetailsLinkTop),
                                 wxSize(DetailsLinkWidth, DetailsLinkHeight), wxHL_ALIGN_LEFT | wxBORDER_NONE);
         // After creation: the control underlines its own font.
         if (FontLink().IsOk()) detailsLink_->SetFont(FontLink());
@@ -93,8 +94,9 @@ void MainWindow::ShowDetails() {
         ExposeAsLink(*detailsLink_, link, [this] { OpenDetailsLink(); });
     }
 
-    detailsText_ = new wxStaticText(details_, DetailsText, wxString(), at(DetailsLeft, layout.textTop),
-                                    wxSize(DetailsGadgetWidth, layout.textHeight), wxST_NO_AUTORESIZE);
+    detailsText_ =
+        new wxStaticText(details_, IdOf(MainGadget::DetailsText), wxString(), at(DetailsLeft, layout.textTop),
+                         wxSize(DetailsGadgetWidth, layout.textHeight), wxST_NO_AUTORESIZE);
     detailsText_->SetBackgroundColour(background);
     detailsText_->SetForegroundColour(LabelTextColour());
     detailsText_->SetLabelText(ToWx(detailsShown_->text));

@@ -63,10 +63,6 @@ std::optional<wxRect> EdgeAround(const wxWindow& gadget) {
 
 }  // namespace
 
-static_assert(IdOf(MainGadget::LabelStayOnTop) == LabelStayOnTop && IdOf(MainGadget::DetailsText) == DetailsText &&
-                  IdOf(MainGadget::LabelMac) == LabelMac,
-              "MainWindowId follows the order of MainGadget");
-
 MainWindow::MainWindow(Session& session) : MainWindow(session, OpeningPlace(session.preferences)) {}
 
 // The toolkit takes the place when the window is made: a later move to 0, 0
@@ -170,17 +166,18 @@ void MainWindow::NameGadgets() {
 void MainWindow::CloseEditorAndPreferencesWindows() {
     // Their texts would not follow the new language. The preferences window
     // holds nothing unsaved here; the editor may, and asks first.
-    if (preferencesWindow_ != nullptr) std::exchange(preferencesWindow_, nullptr)->Discard();
+    children_.DiscardPreferences();
     AskToLeaveEditor();
 }
 
 MainWindow::EditorLeave MainWindow::AskToLeaveEditor() {
-    if (editor_ == nullptr) return EditorLeave::Gone;
-    if (editor_->Dirty()) {
-        switch (Ui().ShowMessage(editor_, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
+    EditorWindow* editor = children_.editor();
+    if (editor == nullptr) return EditorLeave::Gone;
+    if (editor->Dirty()) {
+        switch (Ui().ShowMessage(editor, CommonTexts::MessageTitle(), EditorTexts::SaveBeforeClosing(),
                                  MessageButtons::YesNoCancel)) {
             case MessageAnswer::Yes:
-                switch (SaveContribution(*editor_)) {
+                switch (SaveContribution(*editor)) {
                     case SaveOutcome::Stopped: return EditorLeave::Kept;
                     case SaveOutcome::Uploading: return EditorLeave::Uploading;
                     case SaveOutcome::Done: return EditorLeave::Gone;
@@ -189,11 +186,11 @@ MainWindow::EditorLeave MainWindow::AskToLeaveEditor() {
             case MessageAnswer::No: break;
             case MessageAnswer::Cancel:
             case MessageAnswer::Ok:
-                editor_->FocusShortDescription();
+                editor->FocusShortDescription();
                 return EditorLeave::Kept;
         }
     }
-    std::exchange(editor_, nullptr)->Discard();
+    children_.DiscardEditor();
     return EditorLeave::Gone;
 }
 

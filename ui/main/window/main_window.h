@@ -4,7 +4,6 @@
 
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
-#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "protocol/transport.h"
 #include "ui/icons/embedded_icons.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/window/child_windows.h"
 
 class wxBitmapButton;
 class wxCheckBox;
@@ -41,41 +41,10 @@ class EditorWindow;
 class PreferencesWindow;
 class ViewerWindow;
 
-/// Fixed ids of the main window's gadgets, named as the gadgets are, in the
-/// order of MainGadget.
-enum MainWindowId : int {
-    ButtonNew = wxID_HIGHEST + 100,
-    ButtonView,
-    ButtonEdit,
-    ButtonDelete,
-    ButtonCopy,
-    ButtonDownload,
-    ButtonPreferences,
-    LabelOS,
-    OSBox,
-    CheckWindows,
-    CheckLinux,
-    CheckMac,
-    LabelContributors,
-    ComboContributor,
-    LabelCategories,
-    ListCategories,
-    ButtonReload,
-    LabelLast,
-    ListContributions,
-    DetailsArea,
-    CheckStayOnTop,
-    LabelStayOnTop,
-    DetailsTitle,
-    DetailsLink,
-    DetailsText,
-    LabelWindows,
-    LabelLinux,
-    LabelMac,
-};
-
-/// The id of a gadget of the table.
-constexpr int IdOf(MainGadget gadget) { return ButtonNew + static_cast<int>(gadget); }
+/// The window id of MainGadget's first gadget; the others follow in its order.
+constexpr int FirstMainGadgetId = wxID_HIGHEST + 100;
+/// The window id of a gadget of the table.
+constexpr int IdOf(MainGadget gadget) { return FirstMainGadgetId + static_cast<int>(gadget); }
 
 class MainWindow final : public wxFrame {
 public:
@@ -167,13 +136,13 @@ public:
     /// The busy indicator, null until first shown.
     BusyWindow* busyWindow() const { return busyWindow_; }
     /// The open code viewer, or null.
-    ViewerWindow* viewer() const { return viewer_; }
+    ViewerWindow* viewer() const { return children_.viewer(); }
     /// The open contribution editor, or null.
-    EditorWindow* editor() const { return editor_; }
+    EditorWindow* editor() const { return children_.editor(); }
     /// The open preferences window, or null.
-    PreferencesWindow* preferencesWindow() const { return preferencesWindow_; }
+    PreferencesWindow* preferencesWindow() const { return children_.preferences(); }
     /// Told of each toolbar action as it starts, after SetBusy(true).
-    void SetActionObserver(std::function<void(MainWindowId)> observer) { actionObserver_ = std::move(observer); }
+    void SetActionObserver(std::function<void(MainGadget)> observer) { actionObserver_ = std::move(observer); }
 
 private:
     /// Opens at place, the stored one or the defaults.
@@ -220,7 +189,7 @@ private:
     void OpenEditorWindow(EditorMode mode);
     void OpenViewerWindow();
     void RemoveContribution();
-    void StartFetch(MainWindowId button);
+    void StartFetch(MainGadget button);
     void OpenPreferencesWindow();
 
     Session& session_;
@@ -250,16 +219,12 @@ private:
         bool operator==(const DetailsShown&) const = default;
     };
     std::optional<DetailsShown> detailsShown_;
-    bool refilling_ = false;
-    bool closing_ = false;                              // the gadgets are going: their last events run nothing
-    bool closeAfterJob_ = false;                        // a close waits for the running upload
-    std::function<void(MainWindowId)> actionObserver_;  // the list's own events while its rows are replaced select
-                                                        // nothing
+    bool refilling_ = false;      // the list's own events while its rows are replaced select nothing
+    bool closing_ = false;        // the gadgets are going: their last events run nothing
+    bool closeAfterJob_ = false;  // a close waits for the running upload
+    std::function<void(MainGadget)> actionObserver_;
     BusyWindow* busyWindow_ = nullptr;
-    // Null again once the window is gone, whoever destroyed it.
-    wxWeakRef<ViewerWindow> viewer_;
-    wxWeakRef<EditorWindow> editor_;
-    wxWeakRef<PreferencesWindow> preferencesWindow_;
+    ChildWindows children_;
     // Points at this window until it goes; workers hold copies and look at it
     // on the GUI thread only, so that a step arriving late finds no window.
     std::shared_ptr<MainWindow*> self_;

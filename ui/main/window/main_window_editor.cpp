@@ -32,11 +32,8 @@ void MainWindow::OpenEditorWindow(EditorMode mode) {
 
     EditorHooks hooks;
     hooks.save = [this](EditorWindow& editor) { SaveContribution(editor); };
-    hooks.closedWithoutSaving = [this] {
-        editor_ = nullptr;
-        SetBusy(false);
-    };
-    editor_ = new EditorWindow(this, mode, preferences.User, session_.selected, std::move(hooks));
+    hooks.closedWithoutSaving = [this] { SetBusy(false); };
+    children_.OpenEditor(*this, mode, preferences.User, session_.selected, std::move(hooks));
 }
 
 }  // namespace zqc

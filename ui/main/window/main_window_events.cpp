@@ -42,10 +42,10 @@ void MainWindow::BindEvents() {
 
     // The toolbar: every action starts by setting the busy state and must end it.
     for (const ToolbarButton& button : Toolbar()) {
-        const auto id = static_cast<MainWindowId>(IdOf(button.gadget));
-        Gadget(button.gadget)->Bind(wxEVT_BUTTON, [this, id, action = button.action](wxCommandEvent&) {
+        const MainGadget gadget = button.gadget;
+        Gadget(gadget)->Bind(wxEVT_BUTTON, [this, gadget, action = button.action](wxCommandEvent&) {
             SetBusy(true);
-            if (actionObserver_) actionObserver_(id);
+            if (actionObserver_) actionObserver_(gadget);
             action(*this);
         });
     }
@@ -147,9 +147,9 @@ void MainWindow::OnContributionListEvent() {
 
 void MainWindow::OnPreferencesShortcut() {
     // The same as a press of ButtonPreferences, which is not there while busy.
-    wxWindow* button = FindWindow(ButtonPreferences);
+    wxWindow* button = Gadget(MainGadget::ButtonPreferences);
     if (button == nullptr || !button->IsEnabled()) return;
-    wxCommandEvent press(wxEVT_BUTTON, ButtonPreferences);
+    wxCommandEvent press(wxEVT_BUTTON, IdOf(MainGadget::ButtonPreferences));
     press.SetEventObject(button);
     button->ProcessWindowEvent(press);
 }

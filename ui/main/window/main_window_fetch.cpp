@@ -12,7 +12,7 @@
 
 namespace zqc {
 
-void MainWindow::StartFetch(MainWindowId button) {
+void MainWindow::StartFetch(MainGadget button) {
     const std::optional<long> row = contributions_->SelectedRow();
     const std::optional<int> index = row ? contributions_->RecordIndexOfRow(*row) : std::nullopt;
     if (!index || *index < 0 || *index >= session_.library.ContributionCount()) {
@@ -22,7 +22,7 @@ void MainWindow::StartFetch(MainWindowId button) {
     }
     const Contribution& record = session_.library.Contributions[static_cast<std::size_t>(*index)];
     workflow::FetchInput input;
-    input.mode = button == ButtonDownload ? FetchMode::Download : FetchMode::Copy;
+    input.mode = button == MainGadget::ButtonDownload ? FetchMode::Download : FetchMode::Copy;
     input.hostfile = record.hostfile;
     input.file = record.file;
     input.directory = session_.preferences.TempDir;

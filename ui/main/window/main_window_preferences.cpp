@@ -14,18 +14,13 @@ void MainWindow::OpenPreferencesWindow() {
     SetBusy(true);
     // Another action may have ended the busy state while one was open: a new,
     // freshly filled window takes its place.
-    if (preferencesWindow_ != nullptr) std::exchange(preferencesWindow_, nullptr)->Discard();
     PreferencesHooks hooks;
     hooks.saved = [this] {
-        preferencesWindow_ = nullptr;
         ApplyLanguage();
         SetBusy(false);
     };
-    hooks.cancelled = [this] {
-        preferencesWindow_ = nullptr;
-        SetBusy(false);
-    };
-    preferencesWindow_ = new PreferencesWindow(this, session_.preferences, session_.passwordStore, std::move(hooks));
+    hooks.cancelled = [this] { SetBusy(false); };
+    children_.OpenPreferences(*this, session_.preferences, session_.passwordStore, std::move(hooks));
 }
 
 }  // namespace zqc

@@ -56,7 +56,7 @@ MainWindow::SaveOutcome MainWindow::SaveContribution(EditorWindow& editor) {
         return SaveOutcome::Stopped;
     }
 
-    if (editor_ == &editor) editor_ = nullptr;
+    children_.ForgetEditor(editor);
     editor.Discard();
     if (outcome.kind == OutcomeKind::Started) {
         steps.SelectAfterReload(result.record.xmlfile);

@@ -18,9 +18,9 @@ const std::array<MainWindow::ToolbarButton, 7>& MainWindow::Toolbar() {
         {MainGadget::ButtonDelete, IconId::Delete, MainTexts::ButtonDeleteTip, true,
          [](MainWindow& window) { window.RemoveContribution(); }},
         {MainGadget::ButtonCopy, IconId::Copy, MainTexts::ButtonCopyTip, true,
-         [](MainWindow& window) { window.StartFetch(ButtonCopy); }},
+         [](MainWindow& window) { window.StartFetch(MainGadget::ButtonCopy); }},
         {MainGadget::ButtonDownload, IconId::Download, MainTexts::ButtonDownloadTip, true,
-         [](MainWindow& window) { window.StartFetch(ButtonDownload); }},
+         [](MainWindow& window) { window.StartFetch(MainGadget::ButtonDownload); }},
         {MainGadget::ButtonPreferences, IconId::Preferences, MainTexts::ButtonPreferencesTip, false,
          [](MainWindow& window) { window.OpenPreferencesWindow(); }},
     }};

@@ -4,8 +4,6 @@
 #include "ui/common/ui_services.h"
 #include "ui/main/window/contribution_list_view.h"
 #include "ui/main/window/main_window.h"
-#include "ui/viewer/window/viewer_opener.h"
-#include "ui/viewer/window/viewer_window.h"
 
 namespace zqc {
 
@@ -17,12 +15,7 @@ void MainWindow::OpenViewerWindow() {
     }
     // A reload may have ended the busy state while a viewer was open: the new
     // one takes its place.
-    if (viewer_ != nullptr) ReplaceViewer(*viewer_);
-    viewer_ = OpenViewer(this, session_, [this] {
-        viewer_ = nullptr;
-        SetBusy(false);
-    });
-    if (viewer_ == nullptr) SetBusy(false);
+    if (!children_.OpenViewer(*this, session_, [this] { SetBusy(false); })) SetBusy(false);
 }
 
 }  // namespace zqc

@@ -87,7 +87,7 @@ TEST_F(DetailsTest, EachShowReplacesThePreviousGadgets) {
     Show("http://b.example/", "y");
     int titles = 0;
     for (wxWindow* child : window->detailsArea().GetChildren()) {
-        if (child->GetId() == DetailsTitle) ++titles;
+        if (child->GetId() == IdOf(DetailsTitle)) ++titles;
     }
     EXPECT_EQ(titles, 1);
     EXPECT_EQ(window->detailsArea().GetChildren().size(), 3u);
@@ -148,7 +148,7 @@ TEST_F(DetailsTest, LinkOpensOnlyWebAddressesThroughTheDesktop) {
         SCOPED_TRACE(c.link);
         fakeUi->openedAddresses.clear();
         Show(c.link, "");
-        wxHyperlinkEvent click(window->detailsLink(), DetailsLink, ToWx(c.link));
+        wxHyperlinkEvent click(window->detailsLink(), IdOf(DetailsLink), ToWx(c.link));
         // Handled: the control does not start a browser by itself.
         EXPECT_TRUE(window->detailsLink()->ProcessWindowEvent(click));
         PumpEvents();

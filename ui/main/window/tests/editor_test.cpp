@@ -61,7 +61,7 @@ protected:
     }
 
     // Presses the toolbar button and waits for the editor to stand at its place.
-    EditorWindow& OpenEditor(MainWindowId button) {
+    EditorWindow& OpenEditor(MainGadget button) {
         Click(button);
         EditorWindow* editor = window->editor();
         EXPECT_NE(editor, nullptr);
@@ -983,7 +983,7 @@ TEST_F(EditorTest, WithoutUserOrPasswordThePreferencesOpenInstead) {
     struct Case {
         const char* user;
         const char* password;
-        MainWindowId button;
+        MainGadget button;
     };
     const Case cases[] = {
         {"", "pw", ButtonNew},

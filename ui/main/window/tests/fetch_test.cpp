@@ -67,7 +67,7 @@ protected:
     }
 
     // Presses button and waits until the worker has ended the busy state.
-    void Fetch(MainWindowId button) {
+    void Fetch(MainGadget button) {
         Click(button);
         ASSERT_TRUE(WaitUntil([this] { return !session.state.busy; }, std::chrono::seconds(10)));
         PumpEvents();
@@ -142,7 +142,7 @@ TEST_F(FetchTest, CopyOfAnEmptyTextFileLeavesAnEmptyClipboard) {
 TEST_F(FetchTest, FailuresAreToldAndLeaveNothingBehind) {
     struct Case {
         const char* name;
-        MainWindowId button;
+        MainGadget button;
         std::string answer;
         std::string reason;  // after the path, as the terminal gives it
     };
@@ -311,7 +311,7 @@ TEST_F(FetchTest, NoSelectedRowRefusesAndStartsNothing) {
     // Pressing the buttons directly: the toolbar itself keeps them off.
     window->FillContributionList(CategoryRowAll);
     PumpEvents();
-    for (const MainWindowId button : {ButtonDownload, ButtonCopy, ButtonView}) {
+    for (const MainGadget button : {ButtonDownload, ButtonCopy, ButtonView}) {
         fakeUi->messages.clear();
         Click(button);
         PumpEvents();

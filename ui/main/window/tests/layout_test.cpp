@@ -22,7 +22,7 @@ namespace zqc::test {
 namespace {
 
 struct ExpectedPlace {
-    MainWindowId gadget;
+    MainGadget gadget;
     int x, y, width, height;
 };
 
@@ -52,7 +52,7 @@ TEST_F(LayoutTest, FirstSizeEventGivesTheOpeningLayout) {
         {LabelStayOnTop, 30, 575, 170, 22},
     };
     for (const ExpectedPlace& place : places) {
-        SCOPED_TRACE(place.gadget - ButtonNew);
+        SCOPED_TRACE(place.gadget);
         EXPECT_EQ(InnerRect(place.gadget), wxRect(place.x, place.y, place.width, place.height));
     }
     const wxRect list = InnerRect(ListContributions);
@@ -64,13 +64,13 @@ TEST_F(LayoutTest, FirstSizeEventGivesTheOpeningLayout) {
 
 TEST_F(LayoutTest, CheckBoxesSitAtTheirPlacesInsideOSBox) {
     Open();
-    wxWindow* box = window->FindWindow(OSBox);
+    wxWindow* box = window->FindWindow(IdOf(OSBox));
     const struct {
-        MainWindowId check;
+        MainGadget check;
         int y;
     } checks[] = {{CheckWindows, 8}, {CheckLinux, 32}, {CheckMac, 56}};
     for (const auto& check : checks) {
-        wxWindow* gadget = window->FindWindow(check.check);
+        wxWindow* gadget = window->FindWindow(IdOf(check.check));
         EXPECT_EQ(gadget->GetParent(), box);
         EXPECT_EQ(gadget->GetPosition(), wxPoint(10, check.y));
         // The toolkit draws check boxes larger than 13 x 13; never smaller.
@@ -84,15 +84,15 @@ TEST_F(LayoutTest, ColoursFontsAndWindowTitle) {
     EXPECT_EQ(FromWx(window->GetTitle()), "Zorqa Contribution (1.22)");
     EXPECT_EQ(window->GetBackgroundColour(), ToColour(WindowRgb));
     EXPECT_EQ(window->content().GetBackgroundColour(), ToColour(WindowRgb));
-    EXPECT_EQ(window->FindWindow(OSBox)->GetBackgroundColour(), ToColour(OSBoxRgb));
-    EXPECT_EQ(window->FindWindow(LabelWindows)->GetBackgroundColour(), ToColour(OSBoxRgb));
-    EXPECT_EQ(window->FindWindow(ListCategories)->GetBackgroundColour(), ToColour(CategoryListRgb));
-    EXPECT_EQ(window->FindWindow(DetailsArea)->GetBackgroundColour(), ToColour(DetailsRgb));
-    EXPECT_EQ(window->FindWindow(LabelStayOnTop)->GetBackgroundColour(), ToColour(WindowRgb));
-    for (MainWindowId gadget :
+    EXPECT_EQ(window->FindWindow(IdOf(OSBox))->GetBackgroundColour(), ToColour(OSBoxRgb));
+    EXPECT_EQ(window->FindWindow(IdOf(LabelWindows))->GetBackgroundColour(), ToColour(OSBoxRgb));
+    EXPECT_EQ(window->FindWindow(IdOf(ListCategories))->GetBackgroundColour(), ToColour(CategoryListRgb));
+    EXPECT_EQ(window->FindWindow(IdOf(DetailsArea))->GetBackgroundColour(), ToColour(DetailsRgb));
+    EXPECT_EQ(window->FindWindow(IdOf(LabelStayOnTop))->GetBackgroundColour(), ToColour(WindowRgb));
+    for (MainGadget gadget :
          {ButtonNew, LabelOS, ComboContributor, ListCategories, ListContributions, LabelStayOnTop, CheckWindows}) {
-        SCOPED_TRACE(gadget - ButtonNew);
-        EXPECT_EQ(window->FindWindow(gadget)->GetFont(), FontNormal());
+        SCOPED_TRACE(gadget);
+        EXPECT_EQ(window->FindWindow(IdOf(gadget))->GetFont(), FontNormal());
     }
     EXPECT_FALSE(window->IsMaximized());
     EXPECT_EQ(window->GetMinSize(), wxDefaultSize);
@@ -119,17 +119,19 @@ TEST_F(LayoutTest, OpensAtTheRememberedOuterPlaceAndInnerSize) {
 
 TEST_F(LayoutTest, ImageButtonsShowTheMiddleOfTheirPictureUnscaled) {
     Open();
-    for (MainWindowId id : {ButtonNew, ButtonView, ButtonDelete, ButtonReload}) {
-        SCOPED_TRACE(id - ButtonNew);
-        auto* button = static_cast<wxBitmapButton*>(window->FindWindow(id));
+    for (MainGadget id : {ButtonNew, ButtonView, ButtonDelete, ButtonReload}) {
+        SCOPED_TRACE(id);
+        auto* button = static_cast<wxBitmapButton*>(window->FindWindow(IdOf(id)));
         const wxBitmap face = button->GetBitmapLabel();
         ASSERT_TRUE(face.IsOk());
         EXPECT_LE(face.GetWidth(), button->GetSize().x);
         EXPECT_LE(face.GetHeight(), button->GetSize().y);
     }
     // IconNew is 32 x 32: its middle 24 x 24 shows.
-    EXPECT_EQ(static_cast<wxBitmapButton*>(window->FindWindow(ButtonNew))->GetBitmapLabel().GetSize(), wxSize(24, 24));
-    EXPECT_EQ(static_cast<wxBitmapButton*>(window->FindWindow(ButtonView))->GetBitmapLabel().GetSize(), wxSize(16, 16));
+    EXPECT_EQ(static_cast<wxBitmapButton*>(window->FindWindow(IdOf(ButtonNew)))->GetBitmapLabel().GetSize(),
+              wxSize(24, 24));
+    EXPECT_EQ(static_cast<wxBitmapButton*>(window->FindWindow(IdOf(ButtonView)))->GetBitmapLabel().GetSize(),
+              wxSize(16, 16));
 }
 
 TEST_F(LayoutTest, ListColumnsAndDetailsArea) {
@@ -157,7 +159,7 @@ TEST_F(LayoutTest, ListColumnsAndDetailsArea) {
     EXPECT_TRUE(window->categoryList().HasFlag(wxLB_SINGLE));
     // The contributor list takes no typing: it has no text field.
     EXPECT_EQ(dynamic_cast<wxTextEntry*>(&window->contributorCombo()), nullptr);
-    EXPECT_TRUE(static_cast<wxCheckBox*>(window->FindWindow(CheckStayOnTop))->GetValue());
+    EXPECT_TRUE(static_cast<wxCheckBox*>(window->FindWindow(IdOf(CheckStayOnTop)))->GetValue());
 }
 
 TEST_F(LayoutTest, WiderAndTallerWindowMovesAndStretchesTheRuledGadgets) {

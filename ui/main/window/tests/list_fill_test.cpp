@@ -109,7 +109,7 @@ TEST_F(ListFillTest, ComboReportsEveryEventKindAsARefill) {
         window->FillContributionList(CategoryRowAll);
         ASSERT_EQ(ShownRecords().size(), 120u);
         window->contributorCombo().SetSelection(2);
-        wxCommandEvent event(type, ComboContributor);
+        wxCommandEvent event(type, IdOf(ComboContributor));
         Send(window->contributorCombo(), event);
         EXPECT_EQ(ShownRecords().size(), 20u);
     }
@@ -117,7 +117,7 @@ TEST_F(ListFillTest, ComboReportsEveryEventKindAsARefill) {
         window->contributorCombo().SetSelection(0);
         window->FillContributionList(CategoryRowAll);
         window->contributorCombo().SetSelection(2);
-        wxFocusEvent event(type, ComboContributor);
+        wxFocusEvent event(type, IdOf(ComboContributor));
         Send(window->contributorCombo(), event);
         EXPECT_EQ(ShownRecords().size(), 20u);
     }
@@ -126,16 +126,16 @@ TEST_F(ListFillTest, ComboReportsEveryEventKindAsARefill) {
 // A check box reports its clicks only: the focus passing through it changes
 // no filter, so the list keeps its rows and its selection.
 TEST_F(ListFillTest, CheckBoxFocusChangesDoNotRefill) {
-    auto& box = *static_cast<wxCheckBox*>(window->FindWindow(CheckMac));
+    auto& box = *static_cast<wxCheckBox*>(window->FindWindow(IdOf(CheckMac)));
     window->contributorCombo().SetSelection(0);
     window->FillContributionList(CategoryRowAll);
     window->contributorCombo().SetSelection(2);
     for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
-        wxFocusEvent focus(type, CheckMac);
+        wxFocusEvent focus(type, IdOf(CheckMac));
         Send(box, focus);
         EXPECT_EQ(ShownRecords().size(), 120u);
     }
-    wxCommandEvent click(wxEVT_CHECKBOX, CheckMac);
+    wxCommandEvent click(wxEVT_CHECKBOX, IdOf(CheckMac));
     Send(box, click);
     EXPECT_EQ(ShownRecords().size(), 20u);
 }

@@ -18,8 +18,8 @@
 namespace zqc::test {
 namespace {
 
-constexpr MainWindowId ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
-                                          ButtonCopy, ButtonDownload, ButtonPreferences};
+constexpr MainGadget ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
+                                        ButtonCopy, ButtonDownload, ButtonPreferences};
 
 using LoadTest = MainWindowTest;
 
@@ -43,8 +43,8 @@ TEST_F(LoadTest, LoadFillsBothListsNewestFirstAndEndsTheBusyState) {
     EXPECT_EQ(FromWx(list.GetItemText(0, 2)), "Short 2");
     EXPECT_EQ(FromWx(list.GetItemText(2, 2)), "Short 0");
     // No row is selected yet: only the buttons that need none are on.
-    for (MainWindowId button : ActionButtons) {
-        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button;
     }
 
     window->FillContributorCombo();
@@ -67,7 +67,7 @@ TEST_F(LoadTest, UnreachableServerTellsOnceAndLeavesOnlyReloadUsable) {
     EXPECT_EQ(fakeUi->messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(window->contributionList().GetItemCount(), 0);
     EXPECT_TRUE(session.state.busy);
-    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button;
     EXPECT_TRUE(Enabled(ButtonReload));
     EXPECT_EQ(window->Gadget(MainGadget::DetailsTitle), nullptr);
 

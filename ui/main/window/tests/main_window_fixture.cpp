@@ -150,17 +150,17 @@ void MainWindowTest::Send(wxWindow& target, wxEvent& event) {
     PumpEvents();
 }
 
-void MainWindowTest::Click(MainWindowId button) {
-    wxWindow* gadget = window->FindWindow(button);
+void MainWindowTest::Click(MainGadget button) {
+    wxWindow* gadget = window->FindWindow(IdOf(button));
     ASSERT_NE(gadget, nullptr);
-    wxCommandEvent press(wxEVT_BUTTON, button);
+    wxCommandEvent press(wxEVT_BUTTON, IdOf(button));
     Send(*gadget, press);
 }
 
-void MainWindowTest::SetCheck(MainWindowId box, bool checked) {
-    auto* check = static_cast<wxCheckBox*>(window->FindWindow(box));
+void MainWindowTest::SetCheck(MainGadget box, bool checked) {
+    auto* check = static_cast<wxCheckBox*>(window->FindWindow(IdOf(box)));
     check->SetValue(checked);
-    wxCommandEvent event(wxEVT_CHECKBOX, box);
+    wxCommandEvent event(wxEVT_CHECKBOX, IdOf(box));
     event.SetInt(checked ? 1 : 0);
     Send(*check, event);
 }
@@ -168,7 +168,7 @@ void MainWindowTest::SetCheck(MainWindowId box, bool checked) {
 void MainWindowTest::ChooseContributor(int row) {
     wxChoice& combo = window->contributorCombo();
     combo.SetSelection(row);
-    wxCommandEvent event(wxEVT_CHOICE, ComboContributor);
+    wxCommandEvent event(wxEVT_CHOICE, IdOf(ComboContributor));
     event.SetInt(row);
     Send(combo, event);
 }
@@ -176,7 +176,7 @@ void MainWindowTest::ChooseContributor(int row) {
 void MainWindowTest::ChooseCategory(int row) {
     wxListBox& list = window->categoryList();
     list.SetSelection(row);
-    wxCommandEvent event(wxEVT_LISTBOX, ListCategories);
+    wxCommandEvent event(wxEVT_LISTBOX, IdOf(ListCategories));
     event.SetInt(row);
     Send(list, event);
 }
@@ -185,7 +185,7 @@ void MainWindowTest::ClickRow(long row) {
     LoadRecords();
     ContributionListView& list = window->contributionList();
     list.SelectRow(row);
-    wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ListContributions);
+    wxListEvent event(wxEVT_LIST_ITEM_SELECTED, IdOf(ListContributions));
     event.m_itemIndex = row;
     Send(list, event);
 }
@@ -197,10 +197,10 @@ std::vector<int> MainWindowTest::ShownRecords() const {
     return shown;
 }
 
-bool MainWindowTest::Enabled(MainWindowId gadget) const { return window->FindWindow(gadget)->IsEnabled(); }
+bool MainWindowTest::Enabled(MainGadget gadget) const { return window->FindWindow(IdOf(gadget))->IsEnabled(); }
 
-std::string MainWindowTest::ToolTip(MainWindowId gadget) const {
-    return FromWx(window->FindWindow(gadget)->GetToolTipText());
+std::string MainWindowTest::ToolTip(MainGadget gadget) const {
+    return FromWx(window->FindWindow(IdOf(gadget))->GetToolTipText());
 }
 
 std::string MainWindowTest::DetailsTitleText() const {
@@ -208,8 +208,8 @@ std::string MainWindowTest::DetailsTitleText() const {
     return title == nullptr ? std::string() : FromWx(title->GetLabel());
 }
 
-wxRect MainWindowTest::InnerRect(MainWindowId gadget) const {
-    wxWindow* found = window->FindWindow(gadget);
+wxRect MainWindowTest::InnerRect(MainGadget gadget) const {
+    wxWindow* found = window->FindWindow(IdOf(gadget));
     EXPECT_EQ(found->GetParent(), &window->content());
     return found->GetRect();
 }

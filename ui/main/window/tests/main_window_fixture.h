@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,17 @@
 #include "ui/common/session.h"
 #include "ui/main/window/main_window.h"
 
+namespace zqc {
+
+/// A gadget in a failure's message: its place in the table.
+inline std::ostream& operator<<(std::ostream& out, MainGadget gadget) { return out << static_cast<int>(gadget); }
+
+}  // namespace zqc
+
 namespace zqc::test {
+
+// The gadgets by their names alone, as the tests read best.
+using enum MainGadget;
 
 /// A record created at 1300000000 + stamp seconds, for Windows, Linux and Mac,
 /// of the Graphics category, with a text file.
@@ -62,20 +73,20 @@ protected:
 
     /// Sends event to window as the toolkit would and handles what follows.
     void Send(wxWindow& window, wxEvent& event);
-    void Click(MainWindowId button);
-    void SetCheck(MainWindowId box, bool checked);
+    void Click(MainGadget button);
+    void SetCheck(MainGadget box, bool checked);
     void ChooseContributor(int row);
     void ChooseCategory(int row);
     void ClickRow(long row);
 
     /// The record index shown at each row, top first.
     std::vector<int> ShownRecords() const;
-    bool Enabled(MainWindowId gadget) const;
-    std::string ToolTip(MainWindowId gadget) const;
+    bool Enabled(MainGadget gadget) const;
+    std::string ToolTip(MainGadget gadget) const;
     /// What DetailsTitle shows; empty when there is none.
     std::string DetailsTitleText() const;
     /// A gadget's place and size relative to the window's inner area.
-    wxRect InnerRect(MainWindowId gadget) const;
+    wxRect InnerRect(MainGadget gadget) const;
 
     ScopedFakeUi fakeUi;
     Session session;

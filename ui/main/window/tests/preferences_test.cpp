@@ -144,7 +144,7 @@ protected:
         Send(*gadget, press);
     }
 
-    std::string Label(MainWindowId gadget) const { return FromWx(window->FindWindow(gadget)->GetLabel()); }
+    std::string Label(MainGadget gadget) const { return FromWx(window->FindWindow(IdOf(gadget))->GetLabel()); }
 
     std::filesystem::path File() const { return session.preferences.FilePath; }
 
@@ -176,7 +176,7 @@ TEST_F(PreferencesTest, OpensBesideTheMainWindowOwnedByItAndBusy) {
     EXPECT_EQ(preferences.content().GetBackgroundColour(), *wxWHITE);
 
     EXPECT_TRUE(session.state.busy);
-    for (MainWindowId button : {ButtonNew, ButtonPreferences, ButtonDownload}) EXPECT_FALSE(Enabled(button));
+    for (MainGadget button : {ButtonNew, ButtonPreferences, ButtonDownload}) EXPECT_FALSE(Enabled(button));
     EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == &preferences.userField(); }));
 }
 

@@ -58,7 +58,7 @@ public:
         LoadFromServer();
     }
 
-    EditorWindow& OpenEditor(MainWindowId button) {
+    EditorWindow& OpenEditor(MainGadget button) {
         Click(button);
         EXPECT_NE(window->editor(), nullptr);
         PumpEvents();

@@ -15,8 +15,8 @@
 namespace zqc::test {
 namespace {
 
-constexpr MainWindowId ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
-                                          ButtonCopy, ButtonDownload, ButtonPreferences};
+constexpr MainGadget ActionButtons[] = {ButtonNew,  ButtonView,     ButtonEdit,       ButtonDelete,
+                                        ButtonCopy, ButtonDownload, ButtonPreferences};
 
 class SelectionTest : public MainWindowTest {
 protected:
@@ -120,8 +120,8 @@ TEST_F(SelectionTest, WithoutSelectedRowNothingChanges) {
     // row; the others wait for a selection (and refuse by themselves too).
     window->SetBusy(false);
     EXPECT_EQ(session.state.selectedIndex, 3);
-    for (MainWindowId button : ActionButtons) {
-        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button;
     }
     session.preferences.PostShow = 0;
     window->FillContributionList(CategoryRowAll);
@@ -133,18 +133,18 @@ TEST_F(SelectionTest, WithoutSelectedRowNothingChanges) {
 
 TEST_F(SelectionTest, RowButtonsFollowTheSelection) {
     ClickRow(RowOf(4));
-    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button;
     // A refill takes the selection away, and with it the five row buttons.
     SetCheck(CheckLinux, true);
-    for (MainWindowId button : ActionButtons) {
-        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) {
+        EXPECT_EQ(Enabled(button), button == ButtonNew || button == ButtonPreferences) << button;
     }
     ClickRow(RowOf(4));
     EXPECT_TRUE(Enabled(ButtonEdit));
     // So does a row that the user deselects.
     ContributionListView& list = window->contributionList();
     list.SetItemState(RowOf(4), 0, wxLIST_STATE_SELECTED);
-    wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ListContributions);
+    wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, IdOf(ListContributions));
     event.m_itemIndex = RowOf(4);
     Send(list, event);
     EXPECT_FALSE(Enabled(ButtonDownload));
@@ -157,7 +157,7 @@ TEST_F(SelectionTest, WhileBusyClicksChangeTheDetailsButNotTheButtons) {
     Record(6).file = "b.zip";
     ClickRow(RowOf(1));
     window->SetBusy(true);
-    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button;
     EXPECT_TRUE(Enabled(ButtonReload));
     EXPECT_TRUE(Enabled(ListContributions));
     EXPECT_TRUE(Enabled(CheckStayOnTop));
@@ -167,7 +167,7 @@ TEST_F(SelectionTest, WhileBusyClicksChangeTheDetailsButNotTheButtons) {
     EXPECT_EQ(session.selected.sdescription, "Short 6");
     EXPECT_EQ(DetailsTitleText(), "Short 6 (Window - Linux - Mac)");
     EXPECT_EQ(session.state.selectedExtension, "ZIP");
-    for (MainWindowId button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) EXPECT_FALSE(Enabled(button)) << button;
 
     window->SetBusy(false);
     EXPECT_FALSE(session.state.busy);
@@ -186,7 +186,7 @@ TEST_F(SelectionTest, EveryListEventSelectsAndShows) {
         ContributionListView& list = window->contributionList();
         ClickRow(RowOf(0));
         list.SetItemState(RowOf(7), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // silently
-        wxListEvent event(type, ListContributions);
+        wxListEvent event(type, IdOf(ListContributions));
         event.m_itemIndex = RowOf(7);
         Send(list, event);
         EXPECT_EQ(session.selected.sdescription, "Short 7");
@@ -195,19 +195,19 @@ TEST_F(SelectionTest, EveryListEventSelectsAndShows) {
 }
 
 TEST_F(SelectionTest, ToolbarActionsRunBusyAndEndIt) {
-    std::vector<std::pair<MainWindowId, bool>> started;
-    window->SetActionObserver([&](MainWindowId button) { started.emplace_back(button, session.state.busy); });
+    std::vector<std::pair<MainGadget, bool>> started;
+    window->SetActionObserver([&](MainGadget button) { started.emplace_back(button, session.state.busy); });
     Record(9).file = "a.zq";
     // Nothing listens there: a fetch ends at once with its error.
     session.server.port = UnusedLoopbackPort();
     ClickRow(0);
-    for (MainWindowId button : ActionButtons) {
+    for (MainGadget button : ActionButtons) {
         Click(button);
         // The windows that an action opens keep the busy state until they close.
         if (window->editor() != nullptr) window->editor()->CloseEditorWindow();
         if (window->viewer() != nullptr) window->viewer()->CloseViewerWindow();
         if (window->preferencesWindow() != nullptr) window->preferencesWindow()->ClosePreferencesWindow();
-        EXPECT_TRUE(WaitUntil([this] { return !session.state.busy; })) << button - ButtonNew;
+        EXPECT_TRUE(WaitUntil([this] { return !session.state.busy; })) << button;
         PumpEvents();
     }
     ASSERT_EQ(started.size(), 7u);
@@ -215,12 +215,12 @@ TEST_F(SelectionTest, ToolbarActionsRunBusyAndEndIt) {
         EXPECT_EQ(started[i].first, ActionButtons[i]);
         EXPECT_TRUE(started[i].second);
     }
-    for (MainWindowId button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button - ButtonNew;
+    for (MainGadget button : ActionButtons) EXPECT_TRUE(Enabled(button)) << button;
 }
 
 TEST_F(SelectionTest, CtrlPActsAsThePreferencesButtonUnlessBusy) {
-    std::vector<MainWindowId> started;
-    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    std::vector<MainGadget> started;
+    window->SetActionObserver([&](MainGadget button) { started.push_back(button); });
     const auto press = [this] {
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = 'P';
@@ -228,7 +228,7 @@ TEST_F(SelectionTest, CtrlPActsAsThePreferencesButtonUnlessBusy) {
         Send(*window, key);
     };
     press();
-    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
+    EXPECT_EQ(started, std::vector<MainGadget>{ButtonPreferences});
     window->SetBusy(true);
     press();
     EXPECT_EQ(started.size(), 1u);
@@ -240,8 +240,8 @@ TEST_F(SelectionTest, CtrlPActsAsThePreferencesButtonUnlessBusy) {
 }
 
 TEST_F(SelectionTest, RealClickOnARowAndRealCtrlP) {
-    std::vector<MainWindowId> started;
-    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    std::vector<MainGadget> started;
+    window->SetActionObserver([&](MainGadget button) { started.push_back(button); });
     window->Raise();
     WaitUntil([this] { return window->IsActive(); }, std::chrono::milliseconds(1000));
     ContributionListView& list = window->contributionList();
@@ -259,7 +259,7 @@ TEST_F(SelectionTest, RealClickOnARowAndRealCtrlP) {
     input.KeyUp('P', wxMOD_CONTROL);
     input.MouseMove(onRow);
     EXPECT_TRUE(WaitUntil([&] { return !started.empty(); }));
-    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonPreferences});
+    EXPECT_EQ(started, std::vector<MainGadget>{ButtonPreferences});
 }
 
 // A refill leaves no row selected: the first Down selects the top row, as
@@ -292,14 +292,14 @@ TEST_F(SelectionTest, FocusPassingThroughTheFiltersKeepsTheSelection) {
     session.server.port = UnusedLoopbackPort();  // the download fails at once
     ClickRow(RowOf(7));
     ContributionListView& list = window->contributionList();
-    for (MainWindowId box : {CheckWindows, CheckLinux, CheckMac}) {
+    for (MainGadget box : {CheckWindows, CheckLinux, CheckMac}) {
         for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
-            wxFocusEvent focus(type, box);
-            Send(*window->FindWindow(box), focus);
+            wxFocusEvent focus(type, IdOf(box));
+            Send(*window->FindWindow(IdOf(box)), focus);
         }
-        window->FindWindow(box)->SetFocus();
+        window->FindWindow(IdOf(box))->SetFocus();
         PumpEvents();
-        EXPECT_EQ(list.SelectedRow(), std::optional<long>(RowOf(7))) << box - CheckWindows;
+        EXPECT_EQ(list.SelectedRow(), std::optional<long>(RowOf(7))) << box;
         EXPECT_EQ(ShownRecords().size(), 10u);
     }
     Click(ButtonDownload);
@@ -311,22 +311,22 @@ TEST_F(SelectionTest, FocusPassingThroughTheFiltersKeepsTheSelection) {
 // A real click moves the focus from wherever it was to the button before the
 // action runs: the action still works on the selected row, which stays selected.
 TEST_F(SelectionTest, RealClickOnAToolbarButtonActsOnTheSelectedRow) {
-    std::vector<MainWindowId> started;
-    window->SetActionObserver([&](MainWindowId button) { started.push_back(button); });
+    std::vector<MainGadget> started;
+    window->SetActionObserver([&](MainGadget button) { started.push_back(button); });
     session.server.port = UnusedLoopbackPort();  // the download fails at once
     window->Raise();
     WaitUntil([this] { return window->IsActive(); }, std::chrono::milliseconds(1000));
     ClickRow(RowOf(7));
-    window->FindWindow(CheckWindows)->SetFocus();
+    window->FindWindow(IdOf(CheckWindows))->SetFocus();
     PumpEvents();
-    wxWindow& download = *window->FindWindow(ButtonDownload);
+    wxWindow& download = *window->FindWindow(IdOf(ButtonDownload));
     const wxPoint onButton = download.ClientToScreen(wxPoint(download.GetSize().x / 2, download.GetSize().y / 2));
     wxUIActionSimulator input;
     input.MouseMove(onButton);
     input.MouseClick();
     input.MouseMove(onButton);  // the simulator sends its last request with the next one
     ASSERT_TRUE(WaitUntil([&] { return !started.empty() && !session.state.busy && !fakeUi->messages.empty(); }));
-    EXPECT_EQ(started, std::vector<MainWindowId>{ButtonDownload});
+    EXPECT_EQ(started, std::vector<MainGadget>{ButtonDownload});
     for (const ShownMessage& message : fakeUi->messages) {
         EXPECT_NE(message.text, CommonTexts::SelectAContribution.french);
     }

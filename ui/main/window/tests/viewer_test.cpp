@@ -135,7 +135,7 @@ TEST_F(ViewerTest, StaysOnItsContributionAndKeepsTheToolbarOff) {
     ClickRow(1);
     EXPECT_EQ(DetailsTitleText().rfind("Short 1", 0), 0u);
     EXPECT_EQ(FromWx(viewer.title().GetLabel()), "Demo.zq - Une d\xE9mo");
-    for (const MainWindowId button : {ButtonView, ButtonCopy, ButtonDownload, ButtonNew}) {
+    for (const MainGadget button : {ButtonView, ButtonCopy, ButtonDownload, ButtonNew}) {
         EXPECT_FALSE(Enabled(button)) << button;
     }
 }

@@ -39,7 +39,7 @@ TEST_F(WindowTest, FrenchToEnglishRelabelsAllButTheHeaders) {
 
     session.preferences.Language = 2;
     window->ApplyLanguage();
-    const std::pair<MainWindowId, const char*> tips[] = {
+    const std::pair<MainGadget, const char*> tips[] = {
         {ButtonNew, "New contribution"},
         {ButtonView, "View contribution"},
         {ButtonEdit, "Edit contribution"},
@@ -49,7 +49,7 @@ TEST_F(WindowTest, FrenchToEnglishRelabelsAllButTheHeaders) {
         {ButtonPreferences, "Preference (Ctrl+P)"},
     };
     for (const auto& [button, tip] : tips) EXPECT_EQ(ToolTip(button), tip);
-    const std::pair<MainWindowId, const char*> labels[] = {
+    const std::pair<MainGadget, const char*> labels[] = {
         {LabelOS, "Operating System."},
         {LabelContributors, "Contributors"},
         {LabelCategories, "Cat\xE9gories"},
@@ -58,7 +58,7 @@ TEST_F(WindowTest, FrenchToEnglishRelabelsAllButTheHeaders) {
         {LabelWindows, "Window"},
         {LabelMac, "Mac OSX"},
     };
-    for (const auto& [label, text] : labels) EXPECT_EQ(FromWx(window->FindWindow(label)->GetLabel()), text);
+    for (const auto& [label, text] : labels) EXPECT_EQ(FromWx(window->FindWindow(IdOf(label))->GetLabel()), text);
     EXPECT_EQ(FromWx(window->contributorCombo().GetString(0)), "Alls");
     EXPECT_EQ(window->contributorCombo().GetSelection(), 0);
     EXPECT_EQ(FromWx(window->categoryList().GetString(0)), "Alls (3)");
