@@ -467,6 +467,76 @@ void SortByBytes(std::vector<SortEntry>& entries, std::uint64_t differHead, std:
     }
 }
 
+// A byte of the packed hostfiles in which entries differ: the squeezed value
+// of each of its 256 values and how many bits it keeps.
+struct Squeeze {
+    bool head;
+    int shift;
+    int width;
+    std::array<std::uint8_t, 256> bits;
+};
+
+// An entry's differing bits, squeezed in the order of the sixteen bytes.
+std::uint64_t SqueezedKey(const std::vector<Squeeze>& squeezes, const PackedHostfile& entry) {
+    std::uint64_t key = 0;
+    for (const Squeeze& squeeze : squeezes) {
+        const std::uint64_t word = squeeze.head ? entry.head : entry.next;
+        key = key << squeeze.width | squeeze.bits[word >> squeeze.shift & 0xFF];
+    }
+    return key;
+}
+
+// Sorts items stably by bits [low, low + width) of keyOf(item), in passes of
+// eleven bits.
+template <typename Item, typename KeyOf>
+void RadixSortByBits(std::vector<Item>& items, int width, const KeyOf& keyOf, int low = 0) {
+    constexpr int digitBits = 11;
+    const int passes = (width + digitBits - 1) / digitBits;
+    std::vector<std::array<std::uint32_t, 1u << digitBits>> counts(static_cast<std::size_t>(passes));
+    // A digit is below 2048, whatever the width of the key.
+    const auto digitOf = [&keyOf, low](const Item& item, int pass) {
+        return static_cast<std::size_t>(keyOf(item) >> (low + digitBits * pass) & ((1u << digitBits) - 1));
+    };
+    for (const Item& item : items) {
+        for (int pass = 0; pass < passes; ++pass) ++counts[static_cast<std::size_t>(pass)][digitOf(item, pass)];
+    }
+    std::vector<Item> spare(items.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        auto& places = counts[static_cast<std::size_t>(pass)];
+        std::uint32_t place = 0;
+        for (std::uint32_t& slot : places) place += std::exchange(slot, place);
+        for (const Item& item : items) spare[places[digitOf(item, pass)]++] = item;
+        items.swap(spare);
+    }
+}
+
+// SortByDifferingBits where an entry's width bits of squeezed key and its
+// index fit one word together: the key above indexBits bits of index.
+template <typename Before>
+std::vector<std::uint32_t> SortPackedKeys(const std::vector<PackedHostfile>& entries,
+                                          const std::vector<Squeeze>& squeezes, int width, int indexBits,
+                                          const Before& before) {
+    std::vector<std::uint64_t> packed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) packed[i] = SqueezedKey(squeezes, entries[i]) << indexBits | i;
+    // Entries start in index order and the sort is stable, so the index bits
+    // need no pass.
+    RadixSortByBits(packed, width, [](std::uint64_t word) { return word; }, indexBits);
+    const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+    const auto indexOf = [indexMask](std::uint64_t word) { return static_cast<std::uint32_t>(word & indexMask); };
+    // Equal keys are equal sixteen bytes: those runs go by the whole hostfile.
+    for (auto run = packed.begin(); run != packed.end();) {
+        const std::uint64_t key = *run >> indexBits;
+        const auto end = std::find_if(run + 1, packed.end(), [&](std::uint64_t word) { return word >> indexBits != key; });
+        if (end - run > 1) {
+            std::sort(run, end, [&](std::uint64_t a, std::uint64_t b) { return before(indexOf(a), indexOf(b)); });
+        }
+        run = end;
+    }
+    std::vector<std::uint32_t> order(packed.size());
+    for (std::size_t i = 0; i < packed.size(); ++i) order[i] = indexOf(packed[i]);
+    return order;
+}
+
 // The same order when at most 64 bits differ among all entries, as hostfiles
 // of one shape do: those bits alone, squeezed into one number per entry,
 // keep the order of the sixteen bytes (the others are alike everywhere), and
@@ -475,14 +545,7 @@ void SortByBytes(std::vector<SortEntry>& entries, std::uint64_t differHead, std:
 template <typename Before>
 std::vector<std::uint32_t> SortByDifferingBits(const std::vector<PackedHostfile>& entries, std::uint64_t differHead,
                                                std::uint64_t differNext, const Before& before) {
-    // Per byte that differs, most significant first: the squeezed value of
-    // each of its 256 values and how many bits it keeps.
-    struct Squeeze {
-        bool head;
-        int shift;
-        int width;
-        std::array<std::uint8_t, 256> bits;
-    };
+    // Per byte that differs, most significant first.
     std::vector<Squeeze> squeezes;
     int total = 0;
     for (int which = 15; which >= 0; --which) {
@@ -504,37 +567,22 @@ std::vector<std::uint32_t> SortByDifferingBits(const std::vector<PackedHostfile>
         }
         total += squeeze.width;
     }
+    // Each entry's squeezed bits above its index, in one word when both fit
+    // (hostfiles of one shape leave room for a million and more): half the
+    // bytes to move in every pass of the sort than a key and an index apart.
+    const auto indexBits = static_cast<int>(std::bit_width(entries.size() - 1));
+    if (total + indexBits <= 64) {
+        return SortPackedKeys(entries, squeezes, total, indexBits, before);
+    }
     struct Keyed {
         std::uint64_t key;
         std::uint32_t index;
     };
     std::vector<Keyed> keyed(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::uint64_t key = 0;
-        for (const Squeeze& squeeze : squeezes) {
-            const std::uint64_t word = squeeze.head ? entries[i].head : entries[i].next;
-            key = key << squeeze.width | squeeze.bits[word >> squeeze.shift & 0xFF];
-        }
-        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+        keyed[i] = {SqueezedKey(squeezes, entries[i]), static_cast<std::uint32_t>(i)};
     }
-    constexpr int digitBits = 11;
-    const int passes = (total + digitBits - 1) / digitBits;
-    std::vector<std::array<std::uint32_t, 1u << digitBits>> counts(static_cast<std::size_t>(passes));
-    // A digit is below 2048, whatever the width of the key.
-    const auto digitOf = [](const Keyed& item, int pass) {
-        return static_cast<std::size_t>(item.key >> (digitBits * pass) & ((1u << digitBits) - 1));
-    };
-    for (const Keyed& item : keyed) {
-        for (int pass = 0; pass < passes; ++pass) ++counts[static_cast<std::size_t>(pass)][digitOf(item, pass)];
-    }
-    std::vector<Keyed> spare(keyed.size());
-    for (int pass = 0; pass < passes; ++pass) {
-        auto& places = counts[static_cast<std::size_t>(pass)];
-        std::uint32_t place = 0;
-        for (std::uint32_t& slot : places) place += std::exchange(slot, place);
-        for (const Keyed& item : keyed) spare[places[digitOf(item, pass)]++] = item;
-        keyed.swap(spare);
-    }
+    RadixSortByBits(keyed, total, [](const Keyed& item) { return item.key; });
     // Equal keys are equal sixteen bytes: those runs go by the whole hostfile.
     for (auto run = keyed.begin(); run != keyed.end();) {
         const auto end =
@@ -605,9 +653,16 @@ void Reorder(ContributionRecords::Storage& storage, const std::vector<std::uint3
     std::vector<ContributionFacts> facts;
     records.reserve(order.size());
     facts.reserve(order.size());
-    for (const std::uint32_t index : order) {
-        records.push_back(storage.records[index]);
-        facts.push_back(storage.facts[index]);
+    // The reads are scattered: ask for those a few records ahead, which a
+    // large list would otherwise wait for one by one.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + ahead < order.size()) {
+            __builtin_prefetch(&storage.records[order[i + ahead]]);
+            __builtin_prefetch(&storage.facts[order[i + ahead]]);
+        }
+        records.push_back(storage.records[order[i]]);
+        facts.push_back(storage.facts[order[i]]);
     }
     storage.records = std::move(records);
     storage.facts = std::move(facts);
@@ -729,7 +784,10 @@ void ApplyListAnswer(ContributionLibrary& library, std::string answer) {
     storage.text = std::move(answer);
     std::vector<PackedHostfile> hostfiles;
     ParsePieces(library, storage, &hostfiles);
-    Reorder(storage, SortEntries(storage, hostfiles));
+    const std::vector<std::uint32_t> order = SortEntries(storage, hostfiles);
+    // Freed before the records are moved, whose new arrays can take its place.
+    std::vector<PackedHostfile>().swap(hostfiles);
+    Reorder(storage, order);
     SortContributors(library.contributors);
     library.Contributions.Replace(std::move(storage));
     library.categories[CategoryRowAll].count = library.ContributionCount();

@@ -385,7 +385,8 @@ TEST_F(ListAnswerTest, CodeOnlyCountFollowsTheFileExtension) {
 // whether they differ in every byte (around A to Z: '@', '[', '`', '{',
 // accented capitals; prefixes; a shared head of sixteen bytes) or are all of
 // one shape (the server's C<stamp>.000.bin, in either case, with ties and
-// tails that differ only after sixteen bytes).
+// tails that differ only after sixteen bytes), or of one shape that differs in
+// sixty-four bits).
 TEST_F(ListAnswerTest, LargeListsSortAsTheCaseBlindComparisonDoes) {
     const std::vector<std::string> stems = {
         "", "a", "A", "b", "@", "[", "`", "{", "\xC9t\xE9", "\xE9t\xE9", "Z", "z", "\x7F", "~",
@@ -401,8 +402,19 @@ TEST_F(ListAnswerTest, LargeListsSortAsTheCaseBlindComparisonDoes) {
         const char* tails[] = {".000.bin2", ".000.BIN", ".000.bin", ".001.bin"};
         return (i % 5 == 0 ? "c" : "C") + stamp + tails[i % 4];
     };
+    // Sixteen letters of a to h, either case: 64 bits that differ, too many to
+    // share a word with the records' places.
+    const auto wideShape = [](int i) {
+        std::string hostfile;
+        unsigned state = static_cast<unsigned>(i % 397) * 2654435761u + 12345u;
+        for (int k = 0; k < 16; ++k) {
+            state = state * 1103515245u + 12345u;
+            hostfile += static_cast<char>((k == i % 16 && i % 2 == 0 ? 'A' : 'a') + static_cast<int>(state >> 16) % 8);
+        }
+        return i % 3 == 0 ? hostfile + "b" : hostfile;
+    };
     using HostfileOf = std::function<std::string(int)>;
-    for (const HostfileOf& hostfileOf : {HostfileOf(anyBytes), HostfileOf(oneShape)}) {
+    for (const HostfileOf& hostfileOf : {HostfileOf(anyBytes), HostfileOf(oneShape), HostfileOf(wideShape)}) {
         std::vector<std::pair<std::string, std::string>> expected;  // hostfile, xmlfile
         std::string answer;
         for (int i = 0; i < 600; ++i) {
