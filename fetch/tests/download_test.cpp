@@ -246,15 +246,20 @@ TEST_F(DownloadTest, AFileWithinItsTotalTimeOutlastsTheAnswerLimit) {
 
 // The program ends (main returns, exit runs) while a worker thread that it
 // does not wait for is still downloading: the hidden temporary goes too.
+// The child is forked before the test server's thread starts: a child forked
+// while another thread holds the allocator's lock (AddressSanitizer's has no
+// fork handler) waits for it for ever. It learns the server's port by a pipe.
 TEST_F(DownloadTest, AProgramThatEndsMidDownloadLeavesNoTemporary) {
-    std::vector<AnswerChunk> trickle(100, AnswerChunk{"x", 50ms});
-    trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst", 0ms});
-    LoopbackServer server(Script(trickle));
-    const ServerConfig config = Loopback(server.Port());
     const std::string directory = Directory();
+    int portPipe[2];
+    ASSERT_EQ(::pipe(portPipe), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(portPipe[1]);
+        int port = 0;
+        if (::read(portPipe[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) std::_Exit(4);
+        const ServerConfig config = Loopback(static_cast<std::uint16_t>(port));
         std::thread([config, directory] { DownloadFile(config, Quick, kHostfile, directory, "Demo.zq"); }).detach();
         // Ends once the temporary is there, as a user closing the window would.
         for (int tries = 0; tries < 300 && DirectoryNames(directory).empty(); ++tries) {
@@ -262,8 +267,16 @@ TEST_F(DownloadTest, AProgramThatEndsMidDownloadLeavesNoTemporary) {
         }
         std::exit(DirectoryNames(directory).empty() ? 3 : 0);
     }
+    ::close(portPipe[0]);
+    std::vector<AnswerChunk> trickle(100, AnswerChunk{"x", 50ms});
+    trickle.insert(trickle.begin(), AnswerChunk{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst", 0ms});
+    LoopbackServer server(Script(trickle));
+    const int port = static_cast<int>(server.Port());
+    const bool told = ::write(portPipe[1], &port, sizeof port) == static_cast<ssize_t>(sizeof port);
+    ::close(portPipe[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(told);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the download had begun";
     EXPECT_TRUE(DirectoryNames(dir_.Path()).empty());
