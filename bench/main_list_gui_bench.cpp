@@ -84,7 +84,7 @@ void BM_RefillAll(benchmark::State& state) {
 
 void BM_RefillFiltered(benchmark::State& state) {
     Bench& bench = TheBench();
-    auto* windows = static_cast<wxCheckBox*>(bench.window->FindWindow(CheckWindows));
+    auto* windows = static_cast<wxCheckBox*>(bench.window->FindWindow(IdOf(MainGadget::CheckWindows)));
     windows->SetValue(true);
     bench.window->contributorCombo().SetSelection(3);  // contributor2: with Windows and category row 4, one in 180
     for (auto _ : state) {
