@@ -71,6 +71,10 @@ MainWindow::MainWindow(Session& session, const ScreenRect& place)
     : wxFrame(nullptr, wxID_ANY, ToWx(MainTexts::WindowTitle(ProgramVersion)), wxPoint(place.x, place.y),
               wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       session_(session),
+      listLoad_(*this, session,
+                [this] {
+                    if (!session_.state.busy) EnableToolbar(true, false);
+                }),
       self_(std::make_shared<MainWindow*>(this)) {
     const wxSize inner(place.width, place.height);
     SetClientSize(inner);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text_pair.h"
@@ -20,6 +21,7 @@
 #include "ui/icons/embedded_icons.h"
 #include "ui/main/main_layout.h"
 #include "ui/main/window/child_windows.h"
+#include "ui/main/window/contribution_list_load.h"
 
 class wxBitmapButton;
 class wxCheckBox;
@@ -60,21 +62,14 @@ public:
     /// Lays the gadgets out for the current inner size.
     void ResizeMainWindow();
 
-    /// Rebuilds the category rows from the counts (copying the category table
-    /// into the library first); afterwards no row is selected.
-    void FillCategoryList();
-    /// Fills the contributor combo from the library's names, "Alls" first and
-    /// selected. Called once, after the first load.
-    void FillContributorCombo();
-    /// Refills ListContributions with the records that pass the filters, newest
-    /// first; no row is selected afterwards and the details stay as they are.
-    void FillContributionList(int categoryRow);
-    /// Requests the list, refills the lists; a message and the busy state when
-    /// the server is unreachable.
-    void LoadContributionList();
-    /// The same load, its exchange already under way (StartListExchange):
-    /// waits for its answer under the wait cursor unless it is in already.
-    void LoadContributionList(std::future<ExchangeResult> started);
+    // The list load and the fills of the three lists, as ContributionListLoad does them.
+    void FillCategoryList() { listLoad_.FillCategoryList(); }
+    /// Called once, after the first load.
+    void FillContributorCombo() { listLoad_.FillContributorCombo(); }
+    /// The details stay as they are.
+    void FillContributionList(int categoryRow) { listLoad_.FillContributionList(categoryRow); }
+    void LoadContributionList() { listLoad_.Load(); }
+    void LoadContributionList(std::future<ExchangeResult> started) { listLoad_.Load(std::move(started)); }
 
     /// Takes the contribution of the selected row as the selected one and sets
     /// the buttons that apply (unless busy); with no selected row nothing changes.
@@ -166,7 +161,6 @@ private:
     /// False once the window is on its way out.
     bool Handling() const { return !closing_ && !IsBeingDeleted(); }
     void BindRefillEvents(wxWindow& gadget, std::initializer_list<wxEventType> types);
-    void RefillFromFilters();
     void OnContributionListEvent();
     void ApplyStayOnTop();
     /// The toolbar's tips, and the names a screen reader reads for the
@@ -174,7 +168,6 @@ private:
     void NameGadgets();
     void OnPreferencesShortcut();
     void RememberNormalGeometry();
-    void ReplaceContributionRows(std::vector<int> rows);
     /// Before the texts change: an open preferences window closes, and an
     /// open editor once AskToLeaveEditor lets it go.
     void CloseEditorAndPreferencesWindows();
@@ -201,7 +194,6 @@ private:
     wxCheckBox* checkMac_ = nullptr;
     wxCheckBox* checkStayOnTop_ = nullptr;
     wxChoice* contributors_ = nullptr;
-    std::vector<std::string> contributorNames_;  // rows 1 and on of the combo
     wxListBox* categories_ = nullptr;
     wxBitmapButton* buttonReload_ = nullptr;
     ContributionListView* contributions_ = nullptr;
@@ -219,12 +211,12 @@ private:
         bool operator==(const DetailsShown&) const = default;
     };
     std::optional<DetailsShown> detailsShown_;
-    bool refilling_ = false;      // the list's own events while its rows are replaced select nothing
     bool closing_ = false;        // the gadgets are going: their last events run nothing
     bool closeAfterJob_ = false;  // a close waits for the running upload
     std::function<void(MainGadget)> actionObserver_;
     BusyWindow* busyWindow_ = nullptr;
     ChildWindows children_;
+    ContributionListLoad listLoad_;
     // Points at this window until it goes; workers hold copies and look at it
     // on the GUI thread only, so that a step arriving late finds no window.
     std::shared_ptr<MainWindow*> self_;

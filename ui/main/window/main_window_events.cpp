@@ -57,7 +57,7 @@ void MainWindow::BindEvents() {
     for (wxCheckBox* box : {checkWindows_, checkLinux_, checkMac_}) BindRefillEvents(*box, {wxEVT_CHECKBOX});
     BindRefillEvents(*contributors_, {wxEVT_CHOICE, wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP,
                                       wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS});
-    categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { RefillFromFilters(); });
+    categories_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { listLoad_.RefillFromFilters(); });
     // A click on the row that is already selected changes no selection, so
     // the toolkit reports nothing; it refills all the same.
     auto pressedOnSelected = std::make_shared<bool>(false);
@@ -70,7 +70,7 @@ void MainWindow::BindEvents() {
         event.Skip();
         const bool click = std::exchange(*pressedOnSelected, false) &&
                            categories_->HitTest(event.GetPosition()) == categories_->GetSelection();
-        if (click && Handling()) RefillFromFilters();
+        if (click && Handling()) listLoad_.RefillFromFilters();
     });
 
     buttonReload_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { LoadContributionList(); });
@@ -128,13 +128,13 @@ void MainWindow::BindRefillEvents(wxWindow& gadget, std::initializer_list<wxEven
     for (const wxEventType type : types) {
         gadget.Bind(wxEventTypeTag<wxEvent>(type), [this](wxEvent& event) {
             event.Skip();
-            if (Handling()) RefillFromFilters();
+            if (Handling()) listLoad_.RefillFromFilters();
         });
     }
 }
 
 void MainWindow::OnContributionListEvent() {
-    if (!Handling() || refilling_) return;
+    if (!Handling() || listLoad_.Refilling()) return;
     // Without a selected row the details keep what they show (nothing, before
     // the first selection), as the selected contribution does.
     if (!contributions_->SelectedRow()) {
