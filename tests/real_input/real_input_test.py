@@ -137,7 +137,7 @@ EDITOR_RECTS = {row[0]: row[2:] for row in EDITOR_TABLE}
 PREFERENCES_RECTS = {row[0]: row[2:] for row in PREFERENCES_TABLE}
 GADGET_IDS = {**read_main_gadget_ids(),
               **read_enum("ui/editor/window/editor_layout.h", "LabelUser"),
-              **read_enum("ui/preferences/window/preferences_window.h", "LabelPrefUser")}
+              **read_enum("ui/preferences/window/preferences_layout.h", "LabelPrefUser")}
 NAME_OF_ID = {number: name for name, number in GADGET_IDS.items()}
 
 

@@ -5,10 +5,10 @@
 #include <wx/defs.h>
 
 #include <array>
-#include <cstddef>
 #include <optional>
 
 #include "core/text_pair.h"
+#include "ui/common/gadget_table.h"
 #include "ui/editor/editor_texts.h"
 
 namespace zqc {
@@ -106,13 +106,8 @@ inline constexpr auto EditorGadgetTable = std::to_array<EditorGadgetPlace>({
     {ButtonCancel, EditorGadgetKind::Button, 380, 480, 80, 22, EditorTexts::ButtonCancel},
 });
 
-constexpr bool EditorIdsFollowTheTable() {
-    for (std::size_t row = 0; row < EditorGadgetTable.size(); ++row) {
-        if (EditorGadgetTable[row].id != LabelUser + static_cast<int>(row)) return false;
-    }
-    return EditorGadgetTable.size() == ButtonCancel - LabelUser + 1;
-}
-static_assert(EditorIdsFollowTheTable(), "one row per id, in the order of EditorWindowId");
+static_assert(IdsFollowTable(EditorGadgetTable, LabelUser, ButtonCancel),
+              "one row per id, in the order of EditorWindowId");
 
 /// The window's inner size.
 inline constexpr int EditorInnerWidth = 480;

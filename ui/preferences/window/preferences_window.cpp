@@ -32,14 +32,9 @@ namespace zqc {
 
 namespace {
 
-constexpr int InnerWidth = 480;
-constexpr int InnerHeight = 300;
-constexpr int OffsetFromOwnerX = 180;
-constexpr int OffsetFromOwnerY = 80;
-
 wxPoint PlaceBeside(const wxWindow* owner) {
     const wxPoint corner = owner != nullptr ? OuterCorner(*owner) : wxPoint(0, 0);
-    return corner + wxPoint(OffsetFromOwnerX, OffsetFromOwnerY);
+    return corner + wxPoint(PreferencesOffsetX, PreferencesOffsetY);
 }
 
 bool IsDigits(const wxString& text) {
@@ -66,6 +61,35 @@ void KeepDigitsOnly(wxTextCtrl& field) {
     field.SetInsertionPoint(std::max(caret, 0L));
 }
 
+wxWindow* NewGadget(wxWindow* parent, const PreferencesGadgetPlace& row, const wxString& value) {
+    const wxPoint place(row.x, row.y);
+    const wxSize size(row.width, row.height);
+    const wxString text = row.text ? ToWx((*row.text)()) : wxString();
+    switch (row.kind) {
+        case PreferencesGadgetKind::Label:
+        case PreferencesGadgetKind::WrappedLabel: {
+            auto* label = new wxStaticText(parent, row.id, text, place, size, wxST_NO_AUTORESIZE);
+            // The window fixes the background, so it fixes the text's colour too.
+            label->SetBackgroundColour(ToColour(WindowRgb));
+            label->SetForegroundColour(LabelTextColour());
+            if (row.kind == PreferencesGadgetKind::WrappedLabel) label->Wrap(row.width);
+            return label;
+        }
+        case PreferencesGadgetKind::String: return new wxTextCtrl(parent, row.id, value, place, size);
+        case PreferencesGadgetKind::Password: return new wxTextCtrl(parent, row.id, value, place, size, wxTE_PASSWORD);
+        case PreferencesGadgetKind::Digits:
+            return new wxTextCtrl(parent, row.id, value, place, size, 0, wxTextValidator(wxFILTER_DIGITS));
+        // A drop-down list that takes no typing, with a single Tab stop (a
+        // read-only combo box has two under GTK); three items need no set height.
+        case PreferencesGadgetKind::DropList: return NewDropList(parent, row.id, place, size, 0);
+        case PreferencesGadgetKind::Button: return new wxButton(parent, row.id, text, place, size);
+        // Exact fit: the size is the table's, and GTK's padding would leave
+        // the "..." of a 24-pixel button no room.
+        case PreferencesGadgetKind::SmallButton: return new wxButton(parent, row.id, text, place, size, wxBU_EXACTFIT);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, PasswordStore* store,
@@ -75,7 +99,7 @@ PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, 
       preferences_(preferences),
       store_(store),
       hooks_(std::move(hooks)) {
-    const wxSize inner(InnerWidth, InnerHeight);
+    const wxSize inner(PreferencesInnerWidth, PreferencesInnerHeight);
     SetClientSize(inner);
     SetBackgroundColour(ToColour(WindowRgb));
     if (FontNormal().IsOk()) SetFont(FontNormal());
@@ -93,70 +117,48 @@ PreferencesWindow::PreferencesWindow(wxWindow* owner, Preferences& preferences, 
 PreferencesWindow::~PreferencesWindow() = default;
 
 void PreferencesWindow::BuildGadgets() {
-    const auto label = [this](int id, const TextPair& text, wxRect place) {
-        auto* gadget = new wxStaticText(content_, id, ToWx(text()), place.GetPosition(), place.GetSize(),
-                                        wxST_NO_AUTORESIZE);
-        // The window fixes the background, so it fixes the text's colour too.
-        gadget->SetBackgroundColour(ToColour(WindowRgb));
-        gadget->SetForegroundColour(LabelTextColour());
-        return gadget;
+    const auto valueOf = [this](PreferencesWindowId id) -> std::string {
+        switch (id) {
+            case EditPrefUser: return preferences_.User;
+            case EditPrefPassword: return preferences_.Password;
+            case EditTempDir: return preferences_.TempDir;
+            case EditPostShow: return std::to_string(preferences_.PostShow);
+            default: return {};
+        }
     };
-    const auto field = [this](int id, const std::string& value, wxRect place, long style = 0,
-                              const wxValidator& validator = wxDefaultValidator) {
-        return new wxTextCtrl(content_, id, ToWx(value), place.GetPosition(), place.GetSize(), style, validator);
-    };
-    const auto button = [this](int id, const TextPair& text, wxRect place, long style = 0) {
-        auto* gadget = new wxButton(content_, id, ToWx(text()), place.GetPosition(), place.GetSize(), style);
-        ShowFocusClearly(*gadget, FocusRing::TextColour);
-        return gadget;
-    };
+    gadgets_.reserve(PreferencesGadgetTable.size());
+    for (const PreferencesGadgetPlace& row : PreferencesGadgetTable) {
+        gadgets_.push_back(NewGadget(content_, row, ToWx(valueOf(row.id))));
+    }
+    for (const PreferencesGadgetPlace& row : PreferencesGadgetTable) {
+        wxWindow& gadget = Gadget(row.id);
+        if (row.name) SetAccessibleName(gadget, ToWx((*row.name)()));
+        if (row.kind == PreferencesGadgetKind::Button || row.kind == PreferencesGadgetKind::SmallButton ||
+            row.kind == PreferencesGadgetKind::DropList) {
+            ShowFocusClearly(gadget, FocusRing::TextColour);
+        }
+    }
 
-    label(LabelPrefUser, PreferencesTexts::LabelUser, {10, 30, 100, 22});
-    user_ = field(EditPrefUser, preferences_.User, {180, 30, 250, 22});
-    label(LabelPrefPassword, PreferencesTexts::LabelPassword, {10, 60, 100, 22});
-    password_ = field(EditPrefPassword, preferences_.Password, {180, 60, 250, 22}, wxTE_PASSWORD);
-    label(LabelPrefTempDir, PreferencesTexts::LabelTempDir, {10, 90, 150, 22});
-    tempDir_ = field(EditTempDir, preferences_.TempDir, {180, 90, 250, 22});
-    // Exact fit: the size is the table's, and GTK's padding would leave the
-    // "..." of a 24-pixel button no room.
-    chooseTempDir_ =
-        button(ButtonChooseTempDir, PreferencesTexts::ButtonChooseTempDir, {435, 90, 24, 22}, wxBU_EXACTFIT);
-    label(LabelPrefLanguage, PreferencesTexts::LabelLanguage, {10, 120, 150, 22});
+    user_ = static_cast<wxTextCtrl*>(&Gadget(EditPrefUser));
+    password_ = static_cast<wxTextCtrl*>(&Gadget(EditPrefPassword));
+    tempDir_ = static_cast<wxTextCtrl*>(&Gadget(EditTempDir));
+    chooseTempDir_ = static_cast<wxButton*>(&Gadget(ButtonChooseTempDir));
+    language_ = static_cast<wxChoice*>(&Gadget(ComboLanguage));
+    postShow_ = static_cast<wxTextCtrl*>(&Gadget(EditPostShow));
+    save_ = static_cast<wxButton*>(&Gadget(ButtonPrefSave));
+    cancel_ = static_cast<wxButton*>(&Gadget(ButtonPrefCancel));
 
-    // A drop-down list that takes no typing, with a single Tab stop (a
-    // read-only combo box has two under GTK); three items need no set height.
-    language_ = NewDropList(content_, ComboLanguage, wxPoint(180, 120), wxSize(250, 22), 0);
     for (const std::string& item : PreferencesTexts::ComboLanguageItems()) language_->Append(ToWx(item));
-    ShowFocusClearly(*language_, FocusRing::TextColour);
     // The item's position is the Language value; any other value selects none.
     const bool known = preferences_.Language >= 0 && preferences_.Language < static_cast<int>(language_->GetCount());
     language_->SetSelection(known ? preferences_.Language : wxNOT_FOUND);
+}
 
-    label(LabelPrefPostShow, PreferencesTexts::LabelPostShow, {10, 150, 150, 44})->Wrap(150);
-    postShow_ = field(EditPostShow, std::to_string(preferences_.PostShow), {180, 150, 80, 22}, 0,
-                      wxTextValidator(wxFILTER_DIGITS));
+void PreferencesWindow::BindEvents() {
     postShow_->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         KeepDigitsOnly(*postShow_);
         event.Skip();
     });
-
-    save_ = button(ButtonPrefSave, PreferencesTexts::ButtonPrefSave, {280, 250, 80, 22});
-    cancel_ = button(ButtonPrefCancel, PreferencesTexts::ButtonPrefCancel, {380, 250, 80, 22});
-    NameGadgets();
-}
-
-void PreferencesWindow::NameGadgets() {
-    // A field is named by its label (the long one on one line), the "..."
-    // button by what it does.
-    const std::pair<wxWindow*, const TextPair&> names[] = {
-        {user_, PreferencesTexts::LabelUser},         {password_, PreferencesTexts::LabelPassword},
-        {tempDir_, PreferencesTexts::LabelTempDir},   {chooseTempDir_, PreferencesTexts::ButtonChooseTempDirName},
-        {postShow_, PreferencesTexts::LabelPostShow},
-    };
-    for (const auto& [gadget, name] : names) SetAccessibleName(*gadget, ToWx(name()));
-}
-
-void PreferencesWindow::BindEvents() {
     chooseTempDir_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseTempDir(); });
     save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SavePreferences(); });
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClosePreferencesWindow(); });

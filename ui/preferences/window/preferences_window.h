@@ -2,10 +2,12 @@
 // PreferencesWindow: user, password, download directory, language and list
 // length, written to the preferences file on Save.
 
-#include <wx/defs.h>
 #include <wx/frame.h>
 
 #include <functional>
+#include <vector>
+
+#include "ui/preferences/window/preferences_layout.h"
 
 class wxButton;
 class wxChoice;
@@ -16,24 +18,6 @@ namespace zqc {
 
 class PasswordStore;
 struct Preferences;
-
-/// Fixed ids of the window's gadgets, named as the gadgets are (the labels,
-/// nameless in the form, after the field they label), in the order of creation.
-enum PreferencesWindowId : int {
-    LabelPrefUser = wxID_HIGHEST + 500,
-    EditPrefUser,
-    LabelPrefPassword,
-    EditPrefPassword,
-    LabelPrefTempDir,
-    EditTempDir,
-    ButtonChooseTempDir,
-    LabelPrefLanguage,
-    ComboLanguage,
-    LabelPrefPostShow,
-    EditPostShow,
-    ButtonPrefSave,
-    ButtonPrefCancel,
-};
 
 /// What the window asks of its owner once it has closed.
 struct PreferencesHooks {
@@ -74,9 +58,9 @@ public:
     wxTextCtrl& postShowField() const { return *postShow_; }
 
 private:
+    /// The gadgets of PreferencesGadgetTable, filled from the preferences.
     void BuildGadgets();
-    /// What a screen reader calls the gadgets that show no name of their own.
-    void NameGadgets();
+    wxWindow& Gadget(PreferencesWindowId id) const { return *gadgets_[id - LabelPrefUser]; }
     void BindEvents();
     /// Closes without a hook; false when the window was already closing.
     bool CloseOnce();
@@ -85,6 +69,7 @@ private:
     PasswordStore* store_;
     PreferencesHooks hooks_;
     wxPanel* content_ = nullptr;
+    std::vector<wxWindow*> gadgets_;  // in the order of PreferencesGadgetTable
     wxTextCtrl* user_ = nullptr;
     wxTextCtrl* password_ = nullptr;
     wxTextCtrl* tempDir_ = nullptr;
