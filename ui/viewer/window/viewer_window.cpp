@@ -8,6 +8,8 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "ui/accessible/accessible.h"
 #include "ui/common/look.h"
@@ -19,6 +21,7 @@
 #include "ui/erase/smart_erase.h"
 #include "ui/viewer/viewer_layout.h"
 #include "ui/viewer/viewer_texts.h"
+#include "ui/viewer/window/viewer_gadget_table.h"
 
 namespace zqc {
 
@@ -26,6 +29,27 @@ namespace {
 
 wxPoint PlaceOf(const ViewerRect& rect) { return wxPoint(rect.x, rect.y); }
 wxSize SizeOf(const ViewerRect& rect) { return wxSize(rect.width, rect.height); }
+
+// contents is the title's line for the label, the page's address for the web
+// view. The web view is null where the toolkit has no web engine.
+wxWindow* NewGadget(wxWindow* parent, const ViewerGadgetPlace& row, const wxString& contents) {
+    const wxPoint place = PlaceOf(row.place);
+    const wxSize size = SizeOf(row.place);
+    switch (row.kind) {
+        case ViewerGadgetKind::FramedLabel: {
+            auto* label = new wxStaticText(parent, row.id, contents, place, size,
+                                           wxALIGN_LEFT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
+            // The window fixes the background, so it fixes the text's colour too.
+            label->SetBackgroundColour(ToColour(WindowRgb));
+            label->SetForegroundColour(LabelTextColour());
+            return label;
+        }
+        case ViewerGadgetKind::WebView: return wxWebView::New(parent, row.id, contents, place, size);
+        case ViewerGadgetKind::Button:
+            return new wxButton(parent, row.id, row.text ? ToWx((*row.text)()) : wxString(), place, size);
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -47,27 +71,33 @@ ViewerWindow::ViewerWindow(wxWindow* owner, Session& session, std::function<void
     InstallSmartErase(content_->GetHandle(), 0xFFFFFF, 4);
 
     const SelectedContribution& selected = session.selected;
-    title_ = new wxStaticText(content_, ViewerTitle, ToWx(ViewerTexts::ViewerTitle(selected.file, selected.sdescription)),
-                              PlaceOf(ViewerTitleAtCreation), SizeOf(ViewerTitleAtCreation),
-                              wxALIGN_LEFT | wxST_NO_AUTORESIZE | wxBORDER_SUNKEN);
-    // The window fixes the background, so it fixes the text's colour too.
-    title_->SetBackgroundColour(ToColour(WindowRgb));
-    title_->SetForegroundColour(LabelTextColour());
-
     address_ = ViewPageAddress(session.server, selected.hostfile);
-    web_ = wxWebView::New(content_, ViewerWeb, ToWx(address_), PlaceOf(ViewerWebAtCreation),
-                          SizeOf(ViewerWebAtCreation));
-
-    closeButton_ = new wxButton(content_, ButtonClose, ToWx(ViewerTexts::ButtonClose()),
-                                PlaceOf(ButtonCloseAtCreation), SizeOf(ButtonCloseAtCreation));
-    ShowFocusClearly(*closeButton_, FocusRing::TextColour);
-    if (web_ != nullptr) SetAccessibleName(*web_, ToWx(ViewerTexts::ViewerWebName()));
+    BuildGadgets(ToWx(ViewerTexts::ViewerTitle(selected.file, selected.sdescription)));
 
     BindEvents();
     Show();
     // The rule holds from the first appearance, whatever size was remembered,
     // whether or not the toolkit sends a size event for the first showing.
     ResizeViewerWindow();
+}
+
+void ViewerWindow::BuildGadgets(const wxString& titleLine) {
+    std::vector<wxWindow*> gadgets;
+    gadgets.reserve(ViewerGadgetTable.size());
+    for (const ViewerGadgetPlace& row : ViewerGadgetTable) {
+        const bool isTitle = row.kind == ViewerGadgetKind::FramedLabel;
+        gadgets.push_back(NewGadget(content_, row, isTitle ? titleLine : ToWx(address_)));
+    }
+    for (std::size_t index = 0; index < ViewerGadgetTable.size(); ++index) {
+        const ViewerGadgetPlace& row = ViewerGadgetTable[index];
+        if (gadgets[index] == nullptr) continue;
+        if (row.kind == ViewerGadgetKind::Button) ShowFocusClearly(*gadgets[index], FocusRing::TextColour);
+        if (row.name) SetAccessibleName(*gadgets[index], ToWx((*row.name)()));
+    }
+    const auto gadget = [&](ViewerWindowId id) { return gadgets[id - ViewerTitle]; };
+    title_ = static_cast<wxStaticText*>(gadget(ViewerTitle));
+    web_ = static_cast<wxWebView*>(gadget(ViewerWeb));
+    closeButton_ = static_cast<wxButton*>(gadget(ButtonClose));
 }
 
 ViewerWindow::~ViewerWindow() {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/viewer/window/viewer_gadget_table.h"
+
 class wxButton;
 class wxPanel;
 class wxStaticText;
@@ -16,13 +18,6 @@ class wxWebViewEvent;
 namespace zqc {
 
 struct Session;
-
-/// Fixed ids of the viewer's gadgets.
-enum ViewerWindowId : int {
-    ViewerTitle = wxID_HIGHEST + 300,
-    ViewerWeb,
-    ButtonClose,
-};
 
 class ViewerWindow final : public wxFrame {
 public:
@@ -51,6 +46,9 @@ public:
     wxButton& closeButton() const { return *closeButton_; }
 
 private:
+    /// The gadgets of ViewerGadgetTable, the title showing titleLine and the
+    /// web view on address_.
+    void BuildGadgets(const wxString& titleLine);
     void BindEvents();
     void RememberGeometry();
     void OnNavigating(wxWebViewEvent& event);
