@@ -13,54 +13,25 @@ usage: cli_vs_curl.py BUILD_DIR [--records N...] [--mib N...] [--runs N]
 """
 import argparse
 import os
-import socket
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from startup_list_server import list_answer  # short records, hostfiles C<stamp>.000.bin
+from startup_list_server import ListServer, list_answer  # short records, hostfiles C<stamp>.000.bin
 
 FIRST_HOSTFILE = "C1300000000.000.bin"
 
 
-class Server:
+class Server(ListServer):
     """Answers the list path with the list answer, the stored file's path with
     the file (with its length), then closes each connection."""
 
     def __init__(self, answer, stored):
-        self.answer = answer
         self.stored = (b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n"
                        b"Connection: close\r\n\r\n" % len(stored)) + stored
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(64)
-        self.port = self.listener.getsockname()[1]
-        threading.Thread(target=self.accept, daemon=True).start()
-
-    def accept(self):
-        while True:
-            connection, _ = self.listener.accept()
-            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
-
-    def serve(self, connection):
-        with connection:
-            request = b""
-            while b"\r\n\r\n" not in request:
-                got = connection.recv(65536)
-                if not got:
-                    return
-                request += got
-            path = request.split(b" ", 2)[1]
-            connection.sendall(self.stored if FIRST_HOSTFILE.encode() in path else self.answer)
-            connection.shutdown(socket.SHUT_WR)
-            try:
-                while connection.recv(65536):
-                    pass
-            except OSError:
-                pass
+        super().__init__(lambda path: self.stored if FIRST_HOSTFILE.encode() in path else answer)
 
 
 def timed(command, workdir):

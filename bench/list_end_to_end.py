@@ -17,14 +17,12 @@ import json
 import os
 import random
 import re
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from startup_list_server import serve  # one request read, the answer sent, the connection closed
+from startup_list_server import ListServer  # one request read, the answer sent, the connection closed
 
 WORDS = ["sprite", "window", "gadget", "fichier", "d\xe9mo", "thread", "list", "XML", "parser", "r\xe9seau",
          "3D", "procedure", "macro", "timer", "C:\\Zorqa\\Include", "draw", "image", "sound", "library"]
@@ -58,23 +56,6 @@ def list_answer(records):
     body = "".join(pieces) + "\r\n"
     head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=iso-8859-1\r\nConnection: close\r\n\r\n"
     return (head + body).encode("latin-1")
-
-
-class ListServer:
-    """Answers each connection's request with answer, then closes it."""
-
-    def __init__(self, answer):
-        self.answer = answer
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(64)
-        self.port = self.listener.getsockname()[1]
-        threading.Thread(target=self.accept, daemon=True).start()
-
-    def accept(self):
-        while True:
-            connection, _ = self.listener.accept()
-            threading.Thread(target=serve, args=(connection, self.answer), daemon=True).start()
 
 
 def hyperfine(commands, runs, workdir):

@@ -29,6 +29,8 @@ def list_answer(records, varied=False):
 
 
 def serve(connection, answer, delay=0):
+    """Reads one request, sends answer (the bytes, or a function of the
+    request's path that gives them) and closes the connection."""
     with connection:
         request = b""
         while b"\r\n\r\n" not in request:
@@ -37,13 +39,31 @@ def serve(connection, answer, delay=0):
                 return
             request += got
         time.sleep(delay)
-        connection.sendall(answer)
+        connection.sendall(answer(request.split(b" ", 2)[1]) if callable(answer) else answer)
         connection.shutdown(socket.SHUT_WR)
         try:
             while connection.recv(65536):
                 pass
         except OSError:
             pass
+
+
+
+class ListServer:
+    """Serves each connection on a free loopback port in a thread of its own."""
+
+    def __init__(self, answer):
+        self.answer = answer
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(64)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            connection, _ = self.listener.accept()
+            threading.Thread(target=serve, args=(connection, self.answer), daemon=True).start()
 
 
 def main():
